@@ -1,0 +1,176 @@
+#include "ParameterTable.h"
+
+namespace quorva
+{
+namespace Choices
+{
+    const juce::StringArray& condition()
+    {
+        static const juce::StringArray list { "Always", "1:2", "1:4", "2:4", "3:4", "4:4", "2:3", "3:3" };
+        return list;
+    }
+
+    const juce::StringArray& direction()
+    {
+        static const juce::StringArray list { "Forward", "Backward", "Ping-Pong", "Random", "Walker" };
+        return list;
+    }
+
+    const juce::StringArray& rate()
+    {
+        static const juce::StringArray list { "1/8", "1/16", "1/32", "1/4", "1/4T", "1/8T", "1/16T", "1/32T",
+                                              "1/4D", "1/8D", "1/16D", "1/32D" };
+        return list;
+    }
+
+    const juce::StringArray& root()
+    {
+        static const juce::StringArray list { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
+        return list;
+    }
+
+    const juce::StringArray& scale()
+    {
+        static const juce::StringArray list { "Chromatic", "Major", "Natural Minor", "Harmonic Minor", "Melodic Minor",
+                                              "Dorian", "Phrygian", "Lydian", "Mixolydian", "Locrian",
+                                              "Major Pentatonic", "Minor Pentatonic", "Blues" };
+        return list;
+    }
+
+    const juce::StringArray& accumulatorMode()
+    {
+        static const juce::StringArray list { "ACC ST", "ACC SCALE" };
+        return list;
+    }
+
+    const juce::StringArray& transposeRate()
+    {
+        static const juce::StringArray list { "1/4", "1/2", "1 Bar", "2 Bars" };
+        return list;
+    }
+
+    const juce::StringArray& chainMemory()
+    {
+        static const juce::StringArray list { "OFF", "M1", "M2", "M3", "M4", "M5", "M6" };
+        return list;
+    }
+} // namespace Choices
+
+namespace
+{
+    ParameterSpec integer (juce::String id, juce::String name, int lo, int hi, int def)
+    {
+        return { std::move (id), std::move (name), ParameterKind::integer, (float) lo, (float) hi, (float) def, {} };
+    }
+
+    ParameterSpec floating (juce::String id, juce::String name, float lo, float hi, float def)
+    {
+        return { std::move (id), std::move (name), ParameterKind::floating, lo, hi, def, {} };
+    }
+
+    ParameterSpec choice (juce::String id, juce::String name, const juce::StringArray& list, int def)
+    {
+        return { std::move (id), std::move (name), ParameterKind::choice, 0.0f, (float) (list.size() - 1), (float) def, list };
+    }
+
+    ParameterSpec toggle (juce::String id, juce::String name, bool def)
+    {
+        return { std::move (id), std::move (name), ParameterKind::toggle, 0.0f, 1.0f, def ? 1.0f : 0.0f, {} };
+    }
+
+    std::vector<ParameterSpec> buildTable()
+    {
+        std::vector<ParameterSpec> table;
+        table.reserve (numParameters);
+
+        for (int n = 1; n <= numStages; ++n)
+        {
+            const auto id = [n] (const char* suffix) { return "stage" + juce::String (n) + "_" + suffix; };
+            const auto name = [n] (const char* part) { return "Stage " + juce::String (n) + " " + part; };
+
+            table.push_back (integer (id ("pitch"), name ("Pitch"), 0, 127, 60));
+            table.push_back (integer (id ("pulses"), name ("Pulses"), 1, 8, 1));
+            table.push_back (floating (id ("probability"), name ("Probability"), 0.0f, 1.0f, 1.0f));
+            table.push_back (floating (id ("gate"), name ("Gate"), 0.05f, 1.0f, 0.75f));
+            table.push_back (integer (id ("ratchet"), name ("Ratchet"), 1, 4, 1));
+            table.push_back (integer (id ("velocity"), name ("Velocity"), 1, 127, 100));
+            table.push_back (choice (id ("condition"), name ("Condition"), Choices::condition(), 0));
+            table.push_back (integer (id ("acc_amount"), name ("ACC AMT"), -8, 8, 0));
+            table.push_back (integer (id ("acc_cycles"), name ("ACC CYC"), 1, 8, 4));
+            table.push_back (toggle (id ("on"), name ("ON/OFF"), true));
+            table.push_back (toggle (id ("acc"), name ("ACC"), false));
+            table.push_back (toggle (id ("tie"), name ("TIE"), false));
+            table.push_back (toggle (id ("slide"), name ("SLIDE"), false));
+            table.push_back (toggle (id ("skip"), name ("SKIP"), false));
+        }
+
+        table.push_back (choice ("global_direction", "Direction", Choices::direction(), 0));
+        table.push_back (choice ("global_rate", "Rate", Choices::rate(), 1));
+        table.push_back (integer ("global_length", "Length", 1, 8, 8));
+        table.push_back (integer ("global_accent_amount", "Accent Amount", 0, 64, 20));
+        table.push_back (choice ("global_acc_mode", "ACC Mode", Choices::accumulatorMode(), 0));
+        table.push_back (toggle ("scale_on", "Scale On", false));
+        table.push_back (choice ("scale_root", "Scale Root", Choices::root(), 0));
+        table.push_back (choice ("scale_type", "Scale", Choices::scale(), 0));
+        table.push_back (integer ("pitch_range_low", "Pitch Range Low", 0, 127, 48));
+        table.push_back (integer ("pitch_range_high", "Pitch Range High", 0, 127, 72));
+
+        for (int n = 1; n <= numTransposeSteps; ++n)
+            table.push_back (integer ("transpose_step" + juce::String (n), "Transpose Step " + juce::String (n), -24, 24, 0));
+
+        table.push_back (integer ("transpose_length", "Transpose Length", 1, 8, 8));
+        table.push_back (choice ("transpose_rate", "Transpose Rate", Choices::transposeRate(), 2));
+        table.push_back (toggle ("chain_on", "Chain", false));
+
+        for (int n = 1; n <= numChainSteps; ++n)
+        {
+            const auto prefix = "chain_step" + juce::String (n);
+            const auto namePrefix = "Chain Step " + juce::String (n);
+            table.push_back (choice (prefix + "_memory", namePrefix + " Memory", Choices::chainMemory(), 0));
+            table.push_back (integer (prefix + "_repeats", namePrefix + " Repeats", 1, 8, 1));
+        }
+
+        jassert ((int) table.size() == numParameters);
+        return table;
+    }
+} // namespace
+
+const std::vector<ParameterSpec>& parameterTable()
+{
+    static const std::vector<ParameterSpec> table = buildTable();
+    return table;
+}
+
+int findParameterIndex (const juce::String& id)
+{
+    const auto& table = parameterTable();
+
+    for (size_t i = 0; i < table.size(); ++i)
+        if (table[i].id == id)
+            return (int) i;
+
+    return -1;
+}
+
+std::unique_ptr<juce::RangedAudioParameter> createParameter (const ParameterSpec& spec)
+{
+    const juce::ParameterID id { spec.id, 1 };
+
+    switch (spec.kind)
+    {
+        case ParameterKind::integer:
+            return std::make_unique<juce::AudioParameterInt> (id, spec.name, (int) spec.minValue, (int) spec.maxValue,
+                                                              (int) spec.defaultValue);
+        case ParameterKind::floating:
+            return std::make_unique<juce::AudioParameterFloat> (id, spec.name,
+                                                                juce::NormalisableRange<float> (spec.minValue, spec.maxValue, 0.01f),
+                                                                spec.defaultValue);
+        case ParameterKind::choice:
+            return std::make_unique<juce::AudioParameterChoice> (id, spec.name, spec.choices, (int) spec.defaultValue);
+        case ParameterKind::toggle:
+            return std::make_unique<juce::AudioParameterBool> (id, spec.name, spec.defaultValue >= 0.5f);
+    }
+
+    return {};
+}
+} // namespace quorva

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+#include <vector>
+
+namespace quorva
+{
+constexpr int numStages = 8;
+constexpr int numStageParameters = 14;
+constexpr int numTransposeSteps = 8;
+constexpr int numChainSteps = 8;
+constexpr int numParameters = 149;
+
+/** The fourteen parameters of a stage, in host order. */
+enum StageField
+{
+    fieldPitch, fieldPulses, fieldProbability, fieldGate, fieldRatchet, fieldVelocity, fieldCondition,
+    fieldAccAmount, fieldAccCycles, fieldOn, fieldAccent, fieldTie, fieldSlide, fieldSkip
+};
+
+/** Host indices of the parameters. */
+namespace ParameterIndex
+{
+    constexpr int stage (int stageIndex, StageField field)   { return numStageParameters * stageIndex + (int) field; }
+    constexpr int direction = 112, rate = 113, length = 114, accentAmount = 115, accumulatorMode = 116,
+                  scaleOn = 117, scaleRoot = 118, scaleType = 119, pitchRangeLow = 120, pitchRangeHigh = 121;
+    constexpr int transposeStep (int step)                    { return 122 + step; }
+    constexpr int transposeLength = 130, transposeRate = 131, chainOn = 132;
+    constexpr int chainMemory (int step)                      { return 133 + 2 * step; }
+    constexpr int chainRepeats (int step)                     { return 134 + 2 * step; }
+}
+
+enum class ParameterKind { integer, floating, choice, toggle };
+
+/** Everything the host sees of one parameter. */
+struct ParameterSpec
+{
+    juce::String id;
+    juce::String name;
+    ParameterKind kind;
+    float minValue = 0.0f;
+    float maxValue = 1.0f;
+    float defaultValue = 0.0f;
+    juce::StringArray choices;
+};
+
+namespace Choices
+{
+    const juce::StringArray& condition();
+    const juce::StringArray& direction();
+    const juce::StringArray& rate();
+    const juce::StringArray& root();
+    const juce::StringArray& scale();
+    const juce::StringArray& accumulatorMode();
+    const juce::StringArray& transposeRate();
+    const juce::StringArray& chainMemory();
+}
+
+/** The 149 parameters in host order. */
+const std::vector<ParameterSpec>& parameterTable();
+
+/** Host index of a parameter id, or -1. */
+int findParameterIndex (const juce::String& id);
+
+std::unique_ptr<juce::RangedAudioParameter> createParameter (const ParameterSpec& spec);
+} // namespace quorva

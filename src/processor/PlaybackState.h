@@ -1,0 +1,83 @@
+#pragma once
+
+#include "RelaxedAtomic.h"
+
+#include <atomic>
+#include <cstdint>
+#include <limits>
+
+namespace quorva
+{
+constexpr int32_t noCycle = std::numeric_limits<int32_t>::min();
+
+/** A song position that may or may not have been set. */
+struct Anchor
+{
+    Relaxed<double> position { 0.0 };
+    Relaxed<bool> valid { false };
+
+    void clear() noexcept               { valid = false; position = 0.0; }
+    void set (double p) noexcept        { position = p; valid = true; }
+};
+
+/** The runtime state of playback: the walk, the sounding note, the glide, the accumulators,
+    the chain position and the indicators the editor reads. Nothing here is saved.
+
+    Every field is its own relaxed atomic because the message thread may reset the state while
+    a block runs. The sounding note is claimed by exchange, so that exactly one side ends it:
+    a reset hands the note it forgets to `orphanNotes`, and the next block sends its note-off. */
+struct PlaybackState
+{
+    // Walk
+    Relaxed<int32_t> lastPulse { -1 };
+    Relaxed<bool> hasLastPulse { false };   // lastPulse is -1 both for "none" and for the real pulse -1
+    Relaxed<int32_t> lastRatchetIndex { -1 };
+    Relaxed<int32_t> pulseInStage { 0 };
+    Relaxed<int32_t> randomPosition { 0 };
+    Relaxed<int32_t> walkerPosition { 0 };
+
+    // Note and glide
+    Relaxed<int32_t> soundingNote { -1 };
+    Relaxed<int32_t> noteOffCountdown { 0 };
+    Relaxed<bool> noteHeld { false };
+    Relaxed<int32_t> lastNote { -1 };
+    Relaxed<int32_t> glideStartBend { 8192 };
+    Relaxed<int32_t> glideLength { 0 };
+    Relaxed<int32_t> glideElapsed { 0 };
+    Relaxed<bool> glideActive { false };
+    Relaxed<int32_t> accentCounters[8] {};
+
+    // Chain
+    Relaxed<int32_t> chainStepIndex { -1 };
+    Relaxed<int32_t> chainRepeatCounter { 0 };
+    Relaxed<int32_t> chainLastCycle { noCycle };
+    Anchor chainAnchor;
+    Relaxed<int32_t> pendingLastCycle { noCycle };
+    Anchor memoryAnchor;
+
+    // Published for the editor
+    Relaxed<int32_t> playingStage { 0 };
+    Relaxed<int32_t> playingTransposeStep { 0 };
+    Relaxed<int32_t> chainPlayingStep { -1 };
+    Relaxed<int32_t> chainRepeatCount { 0 };
+
+    // Notes and a bend that a reset forgot while they sounded; the next block ends them.
+    std::atomic<uint32_t> orphanNotes[4] {};
+    std::atomic<bool> orphanBend { false };
+
+    void forgetLastPulse() noexcept     { hasLastPulse = false; lastPulse = -1; }
+    void rememberPulse (int32_t pulse) noexcept { lastPulse = pulse; hasLastPulse = true; }
+    bool isNewPulse (int32_t pulse) const noexcept { return ! hasLastPulse || lastPulse != pulse; }
+
+    /** Takes the sounding note away (-1 if none); whoever gets it sends its note-off. */
+    int32_t claimSoundingNote() noexcept { return soundingNote.exchange (-1); }
+
+    void orphanNote (int32_t note) noexcept;
+    void resetPlaybackState() noexcept;
+    void restartPlayback() noexcept;
+    void resetChainPlayback() noexcept;
+
+private:
+    void forgetSoundingNote() noexcept;
+};
+} // namespace quorva

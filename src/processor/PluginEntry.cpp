@@ -1,0 +1,6 @@
+#include "StageSequencerAudioProcessor.h"
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new quorva::StageSequencerAudioProcessor();
+}

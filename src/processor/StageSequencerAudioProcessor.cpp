@@ -1,0 +1,75 @@
+#include "StageSequencerAudioProcessor.h"
+
+#include <limits>
+
+namespace quorva
+{
+StageSequencerAudioProcessor::StageSequencerAudioProcessor()
+    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+{
+    const auto& table = parameterTable();
+
+    for (int i = 0; i < numParameters; ++i)
+    {
+        auto parameter = createParameter (table[(size_t) i]);
+        parameters[(size_t) i] = parameter.get();
+        parameterKinds[(size_t) i] = table[(size_t) i].kind;
+        addParameter (parameter.release());
+    }
+
+    engineRandom.setSeed (random.nextInt64());
+}
+
+const juce::String StageSequencerAudioProcessor::getName() const
+{
+    return "QUORVA SEQ";
+}
+
+// VST3 hosts list the one program by name, and validators reject an unnamed one.
+const juce::String StageSequencerAudioProcessor::getProgramName (int)
+{
+    return "Default";
+}
+
+void StageSequencerAudioProcessor::prepareToPlay (double sampleRate, int)
+{
+    currentSampleRate = sampleRate;
+    resetPlaybackState();
+}
+
+bool StageSequencerAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
+}
+
+double StageSequencerAudioProcessor::getTailLengthSeconds() const
+{
+    return std::numeric_limits<double>::infinity();
+}
+
+juce::AudioProcessorEditor* StageSequencerAudioProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+void StageSequencerAudioProcessor::seedRandom (juce::int64 seed)
+{
+    random.setSeed (seed);
+    engineRandom.setSeed (seed ^ 0x5eed5eedLL);
+}
+
+ScaleSettings StageSequencerAudioProcessor::currentScale() const noexcept
+{
+    return { model.scaleQuantize.load(), model.scaleRoot.load(), model.scaleType.load() };
+}
+
+int StageSequencerAudioProcessor::quantizeToScale (int note) const noexcept
+{
+    return quorva::quantizeToScale (currentScale(), note);
+}
+
+int StageSequencerAudioProcessor::stepInScale (int note, int degrees) const noexcept
+{
+    return quorva::stepInScale (currentScale(), note, degrees);
+}
+} // namespace quorva

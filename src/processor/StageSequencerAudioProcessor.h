@@ -1,0 +1,171 @@
+#pragma once
+
+#include "ParameterTable.h"
+#include "PlaybackState.h"
+#include "Scale.h"
+#include "../state/PatternModel.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+namespace quorva
+{
+constexpr int numMemorySlots = 6;
+
+/** The plug-in: an eight-stage MIDI step sequencer that follows the host's transport. */
+class StageSequencerAudioProcessor : public juce::AudioProcessor
+{
+public:
+    StageSequencerAudioProcessor();
+    ~StageSequencerAudioProcessor() override = default;
+
+    //==============================================================================
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override           { return true; }
+    bool producesMidi() const override          { return true; }
+    bool isMidiEffect() const override          { return false; }
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override             { return true; }
+    int getNumPrograms() override               { return 1; }
+    int getCurrentProgram() override            { return 0; }
+    void setCurrentProgram (int) override       {}
+    const juce::String getProgramName (int) override;
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock& destination) override;
+    void setStateInformation (const void* data, int size) override;
+
+    //============================================================================== model and sync
+    void setGlobalValue (int type, double value);
+    void setStageValue (int stage, int type, double value);
+    void setStageToggle (int stage, int type, bool on);
+    void setTransposeStep (int step, int semitones);
+    void setChainStepMemory (int step, int memory);
+    void setChainStepRepeats (int step, int repeats);
+
+    void pushStagesToParameters();
+    void pushGlobalsToParameters();
+    void pushModelToParameters();
+
+    /** Copies the host parameters into the model; runs at the start of every block. */
+    void pullParametersIntoModel() noexcept;
+    void pullStageParameters() noexcept;
+    void pullGlobalParameters() noexcept;
+
+    Pattern capturePattern() const noexcept     { return model.capturePattern(); }
+    void applyPattern (const Pattern& pattern, bool restartPlayback) noexcept;
+
+    //============================================================================== playback state
+    void resetPlaybackState() noexcept          { playback.resetPlaybackState(); }
+    void restartPlayback() noexcept             { playback.restartPlayback(); }
+    void resetChainPlayback() noexcept          { playback.resetChainPlayback(); }
+
+    //============================================================================== scale
+    ScaleSettings currentScale() const noexcept;
+    int quantizeToScale (int note) const noexcept;
+    int stepInScale (int note, int degrees) const noexcept;
+
+    //============================================================================== pattern element
+    std::unique_ptr<juce::XmlElement> createMemoryXml() const;
+    bool parseMemoryXml (const juce::XmlElement& element, Pattern& out) const;
+    void applyMemoryXml (const juce::XmlElement& element);
+
+    //============================================================================== preset name
+    juce::String getCurrentPresetName() const;
+    void setCurrentPresetName (const juce::String& name);
+
+    //============================================================================== memories and chain
+    void storeMemory (int slot);
+    void clearMemory (int slot);
+    void queueMemoryLoad (int slot);
+    bool copyMemory (int slot);
+    bool pasteMemory (int slot);
+    bool hasMemory (int slot) const;
+    bool clipboardValid() const;
+    juce::String getMemoryText (int slot) const;
+
+    bool tryLoadMemory (int slot) noexcept;
+    bool advanceChain() noexcept;
+    int nextChainStep (int from) const noexcept;
+
+    //============================================================================== generative edits
+    void resetAll();
+    void randomizePitches();
+    void mutatePattern();
+
+    //============================================================================== read access
+    const PatternModel& getModel() const noexcept               { return model; }
+    const PlaybackState& getPlaybackState() const noexcept      { return playback; }
+    uint32_t getModelRevision() const noexcept                  { return modelRevision.load(); }
+    uint32_t getMemoryMask() const noexcept                     { return memoryMask.load(); }
+    int getPendingMemoryLoad() const noexcept                   { return pendingMemoryLoad.load(); }
+    double getCurrentSampleRate() const noexcept                { return currentSampleRate.load(); }
+
+    /** Makes every random draw repeatable (tests, renders). */
+    void seedRandom (juce::int64 seed);
+
+private:
+    //============================================================================== engine
+    struct Block;
+    void flushOrphans (juce::MidiBuffer& midi) noexcept;
+    void continueGlide (juce::MidiBuffer& midi, int numSamples) noexcept;
+    int findDueNoteOff (int numSamples) noexcept;
+    void endSoundingNote (juce::MidiBuffer& midi, int sample) noexcept;
+    void handleStop (juce::MidiBuffer& midi) noexcept;
+    bool layOutCurrentCycle (Block& block) noexcept;
+    bool runCycleStarts (Block& block) noexcept;
+    int walkPositionFor (const Block& block) noexcept;
+    void handleTrigger (juce::MidiBuffer& midi, const Block& block) noexcept;
+    bool tieAheadHolds (const Block& block) const noexcept;
+
+    //============================================================================== sync
+    /** Writes a whole set of model values: parameters first, then the model, so that a block
+        pulling in between can only see the new values or converge on them at its next pull. */
+    void commitModel (const ModelValues& values) noexcept;
+    void pushStageValues (const Pattern& pattern) noexcept;
+    void pushGlobalValues (const ModelValues& values) noexcept;
+    void pushValue (int parameterIndex, float plainValue) noexcept;
+    void gestureWrite (int parameterIndex, float plainValue);
+    float readPlainValue (int parameterIndex) const noexcept;
+    void bumpRevision() noexcept                                { modelRevision.fetch_add (1); }
+
+    //============================================================================== memories
+    void lockMemories() noexcept;
+    void unlockMemories() noexcept                              { memoryLock.exchange (0, std::memory_order_release); }
+    void writeMemoryPattern (int slot, const Pattern& pattern) noexcept;
+    bool parseMemoryText (const juce::String& text, Pattern& out) const;
+
+    //==============================================================================
+    std::array<juce::RangedAudioParameter*, numParameters> parameters {};
+    std::array<ParameterKind, numParameters> parameterKinds {};
+
+    PatternModel model;
+    std::atomic<uint32_t> modelRevision { 1 };
+    PlaybackState playback;
+    std::atomic<double> currentSampleRate { 44100.0 };
+
+    juce::Random random;        // RANDOM and MUTATE, message thread
+    juce::Random engineRandom;  // Random and Walker directions and probability, audio thread
+
+    juce::CriticalSection memoryTextLock;   // memoryText, memoryClipboard, clipboardValid
+    juce::String memoryText[numMemorySlots];
+    Pattern memoryPatterns[numMemorySlots];
+    std::atomic<uint32_t> memoryMask { 0 };
+    std::atomic<int32_t> memoryLock { 0 };
+    juce::String memoryClipboard;
+    bool clipboardIsValid = false;
+    std::atomic<int32_t> pendingMemoryLoad { -1 };
+
+    juce::CriticalSection presetNameLock;
+    juce::String currentPresetName;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StageSequencerAudioProcessor)
+};
+} // namespace quorva

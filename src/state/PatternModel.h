@@ -1,0 +1,88 @@
+#pragma once
+
+#include "../processor/RelaxedAtomic.h"
+
+#include <cstdint>
+
+namespace quorva
+{
+constexpr int stageCountMax = 8;
+
+/** One whole pattern: what a memory slot holds. */
+struct Pattern
+{
+    int32_t direction = 0, rate = 1, mainLength = 8;
+    int32_t pitch[stageCountMax] {}, pulses[stageCountMax] {};
+    float probability[stageCountMax] {}, gate[stageCountMax] {};
+    int32_t ratchet[stageCountMax] {}, velocity[stageCountMax] {};
+    uint8_t on[stageCountMax] {}, skip[stageCountMax] {}, tie[stageCountMax] {}, slide[stageCountMax] {}, accent[stageCountMax] {};
+    int32_t condition[stageCountMax] {}, accAmount[stageCountMax] {}, accCycles[stageCountMax] {};
+
+    /** The pattern every model starts with (and RESET ALL returns to). */
+    static Pattern initial() noexcept;
+
+    bool operator== (const Pattern& other) const noexcept;
+    bool operator!= (const Pattern& other) const noexcept   { return ! (*this == other); }
+};
+
+/** The settings that stay with the processor rather than with a pattern. */
+struct GlobalSettings
+{
+    int32_t accentAmount = 20, accumulatorMode = 0;
+    int32_t transposeSteps[stageCountMax] {};
+    int32_t transposeLength = 8, transposeRate = 2;
+    bool scaleQuantize = false;
+    int32_t scaleRoot = 0, scaleType = 0, pitchRangeLow = 48, pitchRangeHigh = 72;
+    bool slewEnabled = false;
+    float slewTimeMs = 120.0f;
+    int32_t slewCurveMode = 0;
+    bool memoryChainEnabled = false;
+    int32_t chainSlot[stageCountMax] {};
+    int32_t chainRepeats[stageCountMax] { 1, 1, 1, 1, 1, 1, 1, 1 };
+
+    bool chainSettingsEqual (const GlobalSettings& other) const noexcept;
+};
+
+/** A plain copy of the whole model, used to build bulk edits before they are committed. */
+struct ModelValues
+{
+    Pattern pattern = Pattern::initial();
+    GlobalSettings globals;
+};
+
+/** Conversions between the stored condition code (0..8) and the choice index (0..7). */
+int conditionCodeForChoice (int choiceIndex) noexcept;
+int choiceForConditionCode (int code) noexcept;
+
+/** The live model the engine plays: every field is its own relaxed atomic. */
+struct PatternModel
+{
+    Relaxed<int32_t> pitch[stageCountMax], pulses[stageCountMax];
+    Relaxed<float> probability[stageCountMax], gate[stageCountMax];
+    Relaxed<int32_t> ratchet[stageCountMax], velocity[stageCountMax];
+    Relaxed<bool> on[stageCountMax], skip[stageCountMax], tie[stageCountMax], slide[stageCountMax], accent[stageCountMax];
+    Relaxed<int32_t> condition[stageCountMax], accAmount[stageCountMax], accCycles[stageCountMax];
+    Relaxed<int32_t> mainLength, direction, rate;
+
+    Relaxed<int32_t> accentAmount, accumulatorMode;
+    Relaxed<int32_t> transposeSteps[stageCountMax];
+    Relaxed<int32_t> transposeLength, transposeRate;
+    Relaxed<bool> scaleQuantize;
+    Relaxed<int32_t> scaleRoot, scaleType, pitchRangeLow, pitchRangeHigh;
+    Relaxed<bool> slewEnabled;
+    Relaxed<float> slewTimeMs;
+    Relaxed<int32_t> slewCurveMode;
+    Relaxed<bool> memoryChainEnabled;
+    Relaxed<int32_t> chainSlot[stageCountMax], chainRepeats[stageCountMax];
+
+    PatternModel() noexcept                         { store (ModelValues{}); }
+
+    Pattern capturePattern() const noexcept;
+    GlobalSettings captureGlobals() const noexcept;
+    ModelValues capture() const noexcept            { return { capturePattern(), captureGlobals() }; }
+
+    void storePattern (const Pattern&) noexcept;
+    void storeGlobals (const GlobalSettings&) noexcept;
+    void store (const ModelValues& v) noexcept      { storePattern (v.pattern); storeGlobals (v.globals); }
+};
+} // namespace quorva
