@@ -1,0 +1,305 @@
+#include "support/TestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace quorva;
+
+namespace
+{
+/** Records the gesture writes a host would see. */
+struct GestureLog : juce::AudioProcessorListener
+{
+    std::vector<std::pair<int, float>> writes;
+    std::vector<int> gestureStarts;
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override { writes.emplace_back (index, value); }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { gestureStarts.push_back (index); }
+};
+
+struct ModelSyncTest : ::testing::Test
+{
+    StageSequencerAudioProcessor p;
+    const PatternModel& m = p.getModel();
+    juce::AudioProcessorParameter& param (int index) { return *p.getParameters()[index]; }
+    float plain (int index)
+    {
+        auto& ranged = static_cast<juce::RangedAudioParameter&> (param (index));
+        return ranged.convertFrom0to1 (ranged.getValue());
+    }
+};
+} // namespace
+
+TEST_F (ModelSyncTest, ConstructionGivesInitialValuesAndRevisionOne)
+{
+    EXPECT_EQ (p.getModelRevision(), 1u);
+    EXPECT_TRUE (p.capturePattern() == Pattern::initial());
+    EXPECT_EQ (m.accentAmount.load(), 20);
+    EXPECT_EQ (m.transposeRate.load(), 2);
+    EXPECT_EQ (m.slewTimeMs.load(), 120.0f);
+    EXPECT_EQ (p.getParameters().size(), numParameters);
+    EXPECT_EQ (p.getCurrentSampleRate(), 44100.0);
+}
+
+TEST_F (ModelSyncTest, SettersRoundClampAndWriteTheParameterInAGesture)
+{
+    GestureLog log;
+    p.addListener (&log);
+
+    struct Case { int type; double value; int expected; const Relaxed<int32_t>& field; int parameter; };
+    const Case cases[] {
+        { 2, 0.0, 1, m.mainLength, ParameterIndex::length },
+        { 2, 12.6, 8, m.mainLength, ParameterIndex::length },
+        { 1, 2.5, 3, m.rate, ParameterIndex::rate },
+        { 1, -2.5, 0, m.rate, ParameterIndex::rate },
+        { 3, 1e300, 64, m.accentAmount, ParameterIndex::accentAmount },
+        { 11, 2.4999, 2, m.transposeRate, ParameterIndex::transposeRate },
+    };
+
+    for (const auto& c : cases)
+    {
+        log.writes.clear();
+        p.setGlobalValue (c.type, c.value);
+        EXPECT_EQ (c.field.load(), c.expected) << c.type << " " << c.value;
+        ASSERT_EQ (log.writes.size(), 1u);
+        EXPECT_EQ (log.writes[0].first, c.parameter);
+        EXPECT_EQ (plain (c.parameter), (float) c.expected);
+    }
+
+    p.removeListener (&log);
+}
+
+TEST_F (ModelSyncTest, PitchRangeSettersKeepLowAtOrBelowHigh)
+{
+    GestureLog log;
+    p.addListener (&log);
+    p.setGlobalValue (8, 80);
+    EXPECT_EQ (m.pitchRangeLow.load(), 80);
+    EXPECT_EQ (m.pitchRangeHigh.load(), 80);
+    EXPECT_EQ (log.gestureStarts, (std::vector<int> { ParameterIndex::pitchRangeLow, ParameterIndex::pitchRangeHigh }));
+
+    log.gestureStarts.clear();
+    p.setGlobalValue (9, 10);
+    EXPECT_EQ (m.pitchRangeLow.load(), 10);
+    EXPECT_EQ (log.gestureStarts, (std::vector<int> { ParameterIndex::pitchRangeHigh, ParameterIndex::pitchRangeLow }));
+    EXPECT_EQ (plain (ParameterIndex::pitchRangeLow), 10.0f);
+    p.removeListener (&log);
+}
+
+TEST_F (ModelSyncTest, StageSettersClampAndMapConditions)
+{
+    p.setStageValue (0, 3, 0.0);
+    EXPECT_EQ (m.gate[0].load(), 0.05f);
+
+    p.setStageValue (1, 6, 2);
+    EXPECT_EQ (m.condition[1].load(), 3);
+    EXPECT_EQ (plain (ParameterIndex::stage (1, fieldCondition)), 2.0f);
+
+    p.setStageValue (2, 7, -8);
+    EXPECT_EQ (m.accAmount[2].load(), -8);
+
+    p.setStageToggle (3, 4, true);
+    EXPECT_TRUE (m.skip[3].load());
+    EXPECT_EQ (param (ParameterIndex::stage (3, fieldSkip)).getValue(), 1.0f);
+}
+
+TEST_F (ModelSyncTest, RevisionMovesOnBadTypesButNotOnBadIndices)
+{
+    const auto start = p.getModelRevision();
+    p.setGlobalValue (13, 5);
+    EXPECT_EQ (p.getModelRevision(), start + 1);
+    p.setStageValue (0, 99, 5);
+    EXPECT_EQ (p.getModelRevision(), start + 2);
+
+    p.setStageValue (9, 0, 64);
+    p.setStageToggle (-1, 0, false);
+    p.setTransposeStep (8, 3);
+    p.setChainStepMemory (8, 3);
+    p.setChainStepRepeats (-1, 3);
+    EXPECT_EQ (p.getModelRevision(), start + 2);
+}
+
+TEST_F (ModelSyncTest, ChainChangesRestartChainPlayback)
+{
+    quorva::test::TestHost host;
+    auto& proc = host.processor;
+    const auto& chain = proc.getPlaybackState();
+
+    const auto dirtyChain = [&]
+    {
+        const_cast<PlaybackState&> (chain).chainStepIndex = 3;
+        const_cast<PlaybackState&> (chain).chainAnchor.set (4.0);
+    };
+
+    dirtyChain();
+    proc.setChainStepRepeats (2, 4);
+    EXPECT_EQ (chain.chainStepIndex.load(), -1);
+    EXPECT_FALSE (chain.chainAnchor.valid.load());
+
+    dirtyChain();
+    proc.getParameters()[ParameterIndex::chainMemory (5)]->setValue (0.5f);
+    proc.pullParametersIntoModel();
+    EXPECT_EQ (proc.getModel().chainSlot[5].load(), 3);
+    EXPECT_EQ (chain.chainStepIndex.load(), -1);
+}
+
+TEST_F (ModelSyncTest, PullCopiesHostValuesAndOrdersThePitchRange)
+{
+    param (ParameterIndex::pitchRangeLow).setValue (100.0f / 127.0f);
+    param (ParameterIndex::pitchRangeHigh).setValue (20.0f / 127.0f);
+    param (ParameterIndex::stage (4, fieldPitch)).setValue (1.0f);
+    const auto start = p.getModelRevision();
+
+    p.pullParametersIntoModel();
+    EXPECT_EQ (m.pitchRangeLow.load(), 20);
+    EXPECT_EQ (m.pitchRangeHigh.load(), 100);
+    EXPECT_EQ (m.pitch[4].load(), 127);
+    EXPECT_EQ (plain (ParameterIndex::pitchRangeLow), 100.0f);
+    EXPECT_EQ (p.getModelRevision(), start + 2);
+
+    p.pullParametersIntoModel();
+    EXPECT_EQ (p.getModelRevision(), start + 2);
+}
+
+TEST_F (ModelSyncTest, PushWritesOnlyWhatDiffersAndSnapsFloats)
+{
+    struct CountingParameterWrites : juce::AudioProcessorParameter::Listener
+    {
+        int count = 0;
+        void parameterValueChanged (int, float) override { ++count; }
+        void parameterGestureChanged (int, bool) override {}
+    } counter;
+
+    for (auto* parameter : p.getParameters())
+        parameter->addListener (&counter);
+
+    p.pushModelToParameters();
+    EXPECT_EQ (counter.count, 0);
+
+    auto pattern = p.capturePattern();
+    pattern.probability[0] = 0.333f;
+    pattern.condition[1] = 2;
+    p.applyPattern (pattern, false);
+    EXPECT_NEAR (plain (ParameterIndex::stage (0, fieldProbability)), 0.33f, 1e-6);
+    EXPECT_EQ (plain (ParameterIndex::stage (1, fieldCondition)), 1.0f);
+    EXPECT_EQ (m.condition[1].load(), 2);
+
+    // The next block settles both on what the parameters can hold.
+    p.pullParametersIntoModel();
+    EXPECT_NEAR (m.probability[0].load(), 0.33f, 1e-6);
+    EXPECT_EQ (m.condition[1].load(), 1);
+
+    for (auto* parameter : p.getParameters())
+        parameter->removeListener (&counter);
+}
+
+TEST_F (ModelSyncTest, ApplyPatternRestartsTheWalkOnlyWhenAsked)
+{
+    quorva::test::TestHost host;
+    auto& proc = host.processor;
+    host.play (30000);
+    ASSERT_NE (proc.getPlaybackState().playingStage.load(), 0);
+
+    auto pattern = proc.capturePattern();
+    pattern.pitch[0] = 72;
+    const auto revision = proc.getModelRevision();
+    proc.applyPattern (pattern, false);
+    EXPECT_NE (proc.getPlaybackState().playingStage.load(), 0);
+    EXPECT_EQ (proc.getModelRevision(), revision + 1);
+
+    proc.applyPattern (pattern, true);
+    EXPECT_EQ (proc.getPlaybackState().playingStage.load(), 0);
+    EXPECT_FALSE (proc.getPlaybackState().hasLastPulse.load());
+    EXPECT_EQ (proc.getModel().pitch[0].load(), 72);
+}
+
+TEST_F (ModelSyncTest, BulkEditsSurviveBlocksPullingAtTheSameTime)
+{
+    // The audio thread pulls in a loop while the message thread applies whole patterns. Once the
+    // edits stop, the next pull must keep the last edit: the parameters may never fall behind.
+    std::atomic<bool> editing { true };
+    std::thread audio ([&]
+    {
+        while (editing.load())
+            p.pullParametersIntoModel();
+    });
+
+    Pattern last;
+    for (int round = 0; round < 3000; ++round)
+    {
+        last = Pattern::initial();
+        for (int s = 0; s < 8; ++s)
+        {
+            last.pitch[s] = (round * 7 + s * 13) % 128;
+            last.ratchet[s] = 1 + (round + s) % 4;
+            last.on[s] = (round + s) % 3 != 0;
+        }
+        last.mainLength = 1 + round % 8;
+        p.applyPattern (last, false);
+    }
+
+    editing = false;
+    audio.join();
+    p.pullParametersIntoModel();
+    EXPECT_TRUE (p.capturePattern() == last);
+}
+
+TEST (PlaybackResets, EachResetLeavesItsOwnFieldsAlone)
+{
+    PlaybackState s;
+    const auto dirty = [&s]
+    {
+        s.rememberPulse (5);
+        s.lastRatchetIndex = 2;
+        s.pulseInStage = 3;
+        s.walkerPosition = 4;
+        s.soundingNote = 61;
+        s.noteOffCountdown = 100;
+        s.lastNote = 61;
+        s.glideStartBend = 3000;
+        s.glideLength = 5760;
+        s.glideElapsed = 40;
+        s.accentCounters[2] = 3;
+        s.chainStepIndex = 1;
+        s.chainRepeatCounter = 2;
+        s.chainLastCycle = 12;
+        s.chainAnchor.set (8.0);
+        s.memoryAnchor.set (4.0);
+        s.playingStage = 5;
+        s.playingTransposeStep = 6;
+        s.chainPlayingStep = 1;
+        s.chainRepeatCount = 2;
+    };
+
+    dirty();
+    s.resetPlaybackState();
+    EXPECT_FALSE (s.hasLastPulse.load());
+    EXPECT_EQ (s.soundingNote.load(), -1);
+    EXPECT_EQ (s.accentCounters[2].load(), 0);
+    EXPECT_EQ (s.playingTransposeStep.load(), 0);
+    EXPECT_EQ (s.glideLength.load(), 5760);      // kept: it matters only while a glide runs
+    EXPECT_EQ (s.chainStepIndex.load(), 1);      // the chain is left alone
+    EXPECT_TRUE (s.memoryAnchor.valid.load());
+
+    dirty();
+    s.restartPlayback();
+    EXPECT_EQ (s.playingStage.load(), 0);
+    EXPECT_EQ (s.glideLength.load(), 0);
+    EXPECT_EQ (s.glideStartBend.load(), 8192);
+    EXPECT_EQ (s.accentCounters[2].load(), 3);    // accumulators keep counting
+    EXPECT_EQ (s.playingTransposeStep.load(), 6);
+    EXPECT_EQ (s.chainRepeatCounter.load(), 2);
+
+    dirty();
+    s.resetChainPlayback();
+    EXPECT_EQ (s.chainStepIndex.load(), -1);
+    EXPECT_EQ (s.chainLastCycle.load(), noCycle);
+    EXPECT_FALSE (s.chainAnchor.valid.load());
+    EXPECT_FALSE (s.memoryAnchor.valid.load());
+    EXPECT_EQ (s.chainPlayingStep.load(), -1);
+    EXPECT_EQ (s.soundingNote.load(), 61);        // the note state is left alone
+    EXPECT_EQ (s.playingStage.load(), 5);
+}
