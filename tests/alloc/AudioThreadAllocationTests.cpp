@@ -1,0 +1,142 @@
+#include "support/BusyPattern.h"
+#include "support/TestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+// Counts every heap allocation made on the thread that is being watched.
+namespace
+{
+std::atomic<bool> watching { false };
+thread_local bool onWatchedThread = false;
+std::atomic<long> allocations { 0 };
+
+void noteAllocation()
+{
+    if (onWatchedThread && watching.load (std::memory_order_relaxed))
+        allocations.fetch_add (1, std::memory_order_relaxed);
+}
+} // namespace
+
+void* operator new (std::size_t size)
+{
+    noteAllocation();
+    if (void* p = std::malloc (size == 0 ? 1 : size))
+        return p;
+    throw std::bad_alloc();
+}
+
+void* operator new[] (std::size_t size)                       { return operator new (size); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept   { noteAllocation(); return std::malloc (size == 0 ? 1 : size); }
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { noteAllocation(); return std::malloc (size == 0 ? 1 : size); }
+void operator delete (void* p) noexcept                       { std::free (p); }
+void operator delete[] (void* p) noexcept                     { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept          { std::free (p); }
+void operator delete[] (void* p, std::size_t) noexcept        { std::free (p); }
+
+using namespace quorva;
+using namespace quorva::test;
+
+namespace
+{
+/** Drives processBlock directly with buffers made beforehand, so that only the engine's own
+    allocations are counted. */
+struct QuietHost
+{
+    TestHost host;
+    juce::AudioBuffer<float> audio { 2, 4096 };
+    juce::MidiBuffer midi;
+
+    QuietHost() { midi.ensureSize (4096); }
+
+    long allocationsOver (int blocks, int blockSize, std::function<void (int)> beforeBlock = {})
+    {
+        long total = 0;
+
+        for (int b = 0; b < blocks; ++b)
+        {
+            if (beforeBlock)
+                beforeBlock (b);
+
+            midi.clear();
+            juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, blockSize);
+            allocations = 0;
+            onWatchedThread = true;
+            watching = true;
+            host.processor.processBlock (view, midi);
+            watching = false;
+            onWatchedThread = false;
+            total += allocations.load();
+
+            if (host.playHead.ppq.has_value())
+                host.playHead.ppq = *host.playHead.ppq + blockSize / host.samplesPerQuarter();
+        }
+
+        return total;
+    }
+};
+} // namespace
+
+TEST (AudioThreadAllocations, CounterSeesAllocations)
+{
+    onWatchedThread = true;
+    watching = true;
+    allocations = 0;
+    auto* probe = new int (3);
+    watching = false;
+    onWatchedThread = false;
+    delete probe;
+    EXPECT_EQ (allocations.load(), 1);
+}
+
+TEST (AudioThreadAllocations, NoneInAnyPlaybackScenario)
+{
+    struct Scenario { const char* name; int blockSize; std::function<void (QuietHost&)> setUp; std::function<void (QuietHost&, int)> perBlock; };
+
+    const Scenario scenarios[] {
+        { "default pattern", 512, {}, {} },
+        { "busy pattern, small blocks", 32, [] (QuietHost& q) { setUpBusyPattern (q.host.processor); }, {} },
+        { "busy pattern, large blocks", 4096, [] (QuietHost& q) { setUpBusyPattern (q.host.processor); }, {} },
+        { "random and walker", 256, [] (QuietHost& q) { q.host.processor.setGlobalValue (0, 3); },
+          [] (QuietHost& q, int b) { if (b == 50) q.host.processor.setGlobalValue (0, 4); } },
+        { "stopping and starting", 512, [] (QuietHost& q) { setUpBusyPattern (q.host.processor); },
+          [] (QuietHost& q, int b) { q.host.playHead.playing = (b / 7) % 2 == 0; } },
+        { "resets while playing", 512, [] (QuietHost& q) { setUpBusyPattern (q.host.processor); },
+          [] (QuietHost& q, int b) { if (b % 5 == 0) q.host.processor.applyPattern (q.host.processor.capturePattern(), true); } },
+        { "missing transport", 512, {},
+          [] (QuietHost& q, int b) { q.host.playHead.hasPosition = b % 3 != 0; } },
+        { "chain and queued memory loads", 128,
+          [] (QuietHost& q)
+          {
+              auto& proc = q.host.processor;
+              setUpBusyPattern (proc);
+              proc.setGlobalValue (2, 2);
+              proc.storeMemory (0);
+              proc.setStageValue (0, 0, 72);
+              proc.storeMemory (1);
+              proc.setChainStepMemory (0, 1);
+              proc.setChainStepMemory (1, 2);
+              proc.setChainStepRepeats (1, 2);
+              proc.setGlobalValue (12, 1);
+          },
+          [] (QuietHost& q, int b) { if (b % 40 == 0) q.host.processor.queueMemoryLoad (b % 80 == 0 ? 0 : 1); } },
+        { "host automation", 512, {},
+          [] (QuietHost& q, int b) { q.host.processor.getParameters()[b % numParameters]->setValue ((b % 10) / 10.0f); } },
+    };
+
+    for (const auto& scenario : scenarios)
+    {
+        QuietHost q;
+        if (scenario.setUp)
+            scenario.setUp (q);
+
+        std::function<void (int)> perBlock;
+        if (scenario.perBlock)
+            perBlock = [&] (int b) { scenario.perBlock (q, b); };
+
+        EXPECT_EQ (q.allocationsOver (300, scenario.blockSize, perBlock), 0) << scenario.name;
+    }
+}
