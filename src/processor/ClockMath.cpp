@@ -31,12 +31,16 @@ PulsePosition findPulseBoundary (double ppq, double clockOrigin, double pulseLen
 
     if (samplesPerQuarter > 0.0)
     {
-        const double x = (ppq - clockOrigin) / pulseLength;
+        // A boundary belongs to the block that holds its nearest sample. One that lies less than
+        // half a sample before the block start rounded to the previous block's end, which could
+        // not take it, so the search starts half a sample early and places it at sample 0.
+        const double searchStart = ppq - 0.5 / samplesPerQuarter;
+        const double x = (searchStart - clockOrigin) / pulseLength;
         const double boundaryPulse = std::ceil (x - 1e-9);
         const double boundary = boundaryPulse * pulseLength + clockOrigin;
-        const double offset = std::round ((boundary - ppq) * samplesPerQuarter);
+        const double offset = std::max (0.0, std::round ((boundary - ppq) * samplesPerQuarter));
 
-        if (offset >= 0.0 && offset < (double) numSamples)
+        if (offset < (double) numSamples)
         {
             // The pulse starts exactly at a found boundary: take its whole count rather than
             // re-deriving it from the position, which rounding can leave a hair below.

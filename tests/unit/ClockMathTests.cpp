@@ -72,6 +72,25 @@ TEST (PulseBoundary, WithoutBoundaryTheBlockStartGivesCountAndFraction)
     EXPECT_EQ (noTempo.pulseCounter, 1);
 }
 
+TEST (PulseBoundary, BoundaryBetweenTwoBlocksGoesToTheBlockHoldingItsNearestSample)
+{
+    // 44.1 kHz at 120 bpm: a sixteenth lasts 5512.5 samples, so boundary 1 lies between samples.
+    constexpr double spq = 22050.0;
+    const double boundary = 0.25;
+    const auto before = findPulseBoundary (boundary - 10.5 / spq, 0.0, sixteenth, spq, 10);
+    EXPECT_FALSE (before.boundaryInBlock);
+
+    const auto after = findPulseBoundary (boundary + 0.5 / spq, 0.0, sixteenth, spq, 10);
+    EXPECT_TRUE (after.boundaryInBlock);
+    EXPECT_EQ (after.eventOffset, 0);
+    EXPECT_EQ (after.pulseCounter, 1);
+
+    // More than half a sample late, the previous block has already played it.
+    const auto tooLate = findPulseBoundary (boundary + 0.6 / spq, 0.0, sixteenth, spq, 10);
+    EXPECT_FALSE (tooLate.boundaryInBlock);
+    EXPECT_EQ (tooLate.pulseCounter, 1);
+}
+
 TEST (PulseBoundary, CountsFromTheClockOrigin)
 {
     const auto p = findPulseBoundary (10.49, 10.24, sixteenth, samplesPerQuarterAt120, 512);
