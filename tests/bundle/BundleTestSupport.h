@@ -1,0 +1,60 @@
+#pragma once
+
+#include "hosting/HostHarness.h"
+
+#include <gtest/gtest.h>
+
+namespace quorva::test
+{
+inline juce::File builtBundle()     { return juce::File (QUORVA_TEST_BUNDLE); }
+
+/** A fresh instance of the built module, loaded and prepared as a host does, transport playing
+    from the start of the song at 120 bpm. */
+class BundleTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        juce::String error;
+        ASSERT_TRUE (host.load (builtBundle(), 48000.0, 512, error)) << error;
+    }
+
+    hosting::HostHarness host;
+};
+
+inline std::vector<hosting::MidiEvent> noteOns (const std::vector<hosting::MidiEvent>& events)
+{
+    std::vector<hosting::MidiEvent> result;
+
+    for (const auto& event : events)
+        if (event.message.isNoteOn())
+            result.push_back (event);
+
+    return result;
+}
+
+/** Checks that every note-off ends a sounding note and that no note is left sounding. */
+inline void expectNotesBalanced (const std::vector<hosting::MidiEvent>& events)
+{
+    int sounding[16][128] = {};
+
+    for (const auto& event : events)
+    {
+        const auto& message = event.message;
+
+        if (! message.isNoteOnOrOff())
+            continue;
+
+        auto& count = sounding[message.getChannel() - 1][message.getNoteNumber()];
+
+        if (message.isNoteOn())
+            ++count;
+        else if (--count < 0)
+            ADD_FAILURE() << "note-off without a sounding note: " << message.getDescription() << " at " << event.sample;
+    }
+
+    for (int channel = 0; channel < 16; ++channel)
+        for (int note = 0; note < 128; ++note)
+            EXPECT_LE (sounding[channel][note], 0) << "note " << note << " on channel " << channel + 1 << " left sounding";
+}
+} // namespace quorva::test

@@ -1,0 +1,101 @@
+// The pieces of the host harness and quorva-render that need no plug-in.
+
+#include "BundleTestSupport.h"
+#include "hosting/MidiFileExport.h"
+
+namespace quorva::test
+{
+namespace
+{
+const ParameterSpec& spec (const char* id)
+{
+    return parameterTable()[(size_t) findParameterIndex (id)];
+}
+} // namespace
+
+TEST (ParameterText, GivesPlainValuesAndRefusesWhatTheParameterCannotTake)
+{
+    struct Case { const char* id; const char* text; std::optional<float> plain; };
+
+    const Case cases[] {
+        { "stage3_pitch",        "64",        64.0f },
+        { "stage3_pitch",        " 127 ",     127.0f },
+        { "stage3_pitch",        "128",       std::nullopt },
+        { "stage3_pitch",        "60.5",      std::nullopt },
+        { "stage3_pitch",        "C4",        std::nullopt },
+        { "stage1_acc_amount",   "-8",        -8.0f },
+        { "stage1_acc_amount",   "-9",        std::nullopt },
+        { "stage1_gate",         "0.05",      0.05f },
+        { "stage1_gate",         "0.04",      std::nullopt },
+        { "stage1_probability",  "0",         0.0f },
+        { "stage1_probability",  "",          std::nullopt },
+        { "global_rate",         "1/8T",      5.0f },
+        { "global_rate",         "1/8t",      5.0f },
+        { "global_rate",         "11",        11.0f },
+        { "global_rate",         "12",        std::nullopt },
+        { "global_rate",         "1/7",       std::nullopt },
+        { "transpose_rate",      "1/4",       0.0f },
+        { "scale_type",          "Natural Minor", 2.0f },
+        { "chain_step1_memory",  "M6",        6.0f },
+        { "scale_on",            "on",        1.0f },
+        { "scale_on",            "Off",       0.0f },
+        { "scale_on",            "1",         1.0f },
+        { "scale_on",            "0.5",       std::nullopt },
+        { "scale_on",            "yes",       std::nullopt },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (hosting::parsePlainValue (spec (c.id), c.text), c.plain) << c.id << " = '" << c.text << "'";
+}
+
+TEST (HostState, WrapsAndUnwrapsThePluginBytes)
+{
+    const juce::MemoryBlock own ("\x56\x43\x32\x21 plug-in bytes", 20);
+    juce::MemoryBlock unwrapped;
+
+    ASSERT_TRUE (hosting::extractPluginState (hosting::wrapPluginState (own), unwrapped));
+    EXPECT_EQ (unwrapped, own);
+
+    EXPECT_FALSE (hosting::extractPluginState (own, unwrapped));
+}
+
+TEST (MidiFileExport, PlacesEventsOnTicksWithTheTempo)
+{
+    const std::vector<hosting::MidiEvent> events { { 0, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) },
+                                                   { 4500, juce::MidiMessage::noteOff (1, 60) },
+                                                   { 6000, juce::MidiMessage::pitchWheel (1, 8192) },
+                                                   { 6000, juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100) },
+                                                   { 192000, juce::MidiMessage::noteOff (1, 64) } };
+
+    const auto file = juce::File::createTempFile (".mid");
+    ASSERT_TRUE (hosting::writeMidiFile (events, 120.0, 48000.0, file));
+
+    juce::FileInputStream stream (file);
+    juce::MidiFile read;
+    ASSERT_TRUE (read.readFrom (stream));
+    file.deleteFile();
+
+    EXPECT_EQ (read.getTimeFormat(), 960);
+    ASSERT_EQ (read.getNumTracks(), 1);
+
+    juce::MidiMessageSequence tempos;
+    read.findAllTempoEvents (tempos);
+    ASSERT_EQ (tempos.getNumEvents(), 1);
+    EXPECT_DOUBLE_EQ (tempos.getEventPointer (0)->message.getTempoSecondsPerQuarterNote(), 0.5);
+
+    std::vector<std::pair<double, juce::String>> channelEvents;
+
+    for (const auto* holder : *read.getTrack (0))
+        if (! holder->message.isMetaEvent())
+            channelEvents.emplace_back (holder->message.getTimeStamp(), holder->message.getDescription());
+
+    const std::vector<std::pair<double, juce::String>> expected {
+        { 0.0,    events[0].message.getDescription() },
+        { 180.0,  events[1].message.getDescription() },
+        { 240.0,  events[2].message.getDescription() },
+        { 240.0,  events[3].message.getDescription() },
+        { 7680.0, events[4].message.getDescription() },
+    };
+    EXPECT_EQ (channelEvents, expected);
+}
+} // namespace quorva::test

@@ -1,0 +1,142 @@
+// The 149 parameters as a host lists them, written out independently of the plug-in's own table.
+
+#include "BundleTestSupport.h"
+
+namespace quorva::test
+{
+namespace
+{
+constexpr int continuous = 0x7fffffff;   // integers and floats show as continuous to a VST3 host
+
+struct Expected
+{
+    juce::String id, name;
+    int steps;
+    float defaultValue;   // normalised
+    juce::String defaultText;
+};
+
+std::vector<Expected> expectedParameters()
+{
+    const std::vector<Expected> stage {
+        { "pitch",       "Pitch",       continuous, 60.0f / 127.0f,          "60" },
+        { "pulses",      "Pulses",      continuous, 0.0f,                    "1" },
+        { "probability", "Probability", continuous, 1.0f,                    "1.00" },
+        { "gate",        "Gate",        continuous, 0.70f / 0.95f,           "0.75" },
+        { "ratchet",     "Ratchet",     continuous, 0.0f,                    "1" },
+        { "velocity",    "Velocity",    continuous, 99.0f / 126.0f,          "100" },
+        { "condition",   "Condition",   8,          0.0f,                    "Always" },
+        { "acc_amount",  "ACC AMT",     continuous, 0.5f,                    "0" },
+        { "acc_cycles",  "ACC CYC",     continuous, 3.0f / 7.0f,             "4" },
+        { "on",          "ON/OFF",      2,          1.0f,                    "On" },
+        { "acc",         "ACC",         2,          0.0f,                    "Off" },
+        { "tie",         "TIE",         2,          0.0f,                    "Off" },
+        { "slide",       "SLIDE",       2,          0.0f,                    "Off" },
+        { "skip",        "SKIP",        2,          0.0f,                    "Off" },
+    };
+
+    std::vector<Expected> all;
+
+    for (int n = 1; n <= 8; ++n)
+        for (const auto& p : stage)
+            all.push_back ({ "stage" + juce::String (n) + "_" + p.id, "Stage " + juce::String (n) + " " + p.name,
+                             p.steps, p.defaultValue, p.defaultText });
+
+    const std::vector<Expected> globals {
+        { "global_direction",     "Direction",        5,          0.0f,            "Forward" },
+        { "global_rate",          "Rate",             12,         1.0f / 11.0f,    "1/16" },
+        { "global_length",        "Length",           continuous, 1.0f,            "8" },
+        { "global_accent_amount", "Accent Amount",    continuous, 20.0f / 64.0f,   "20" },
+        { "global_acc_mode",      "ACC Mode",         2,          0.0f,            "ACC ST" },
+        { "scale_on",             "Scale On",         2,          0.0f,            "Off" },
+        { "scale_root",           "Scale Root",       12,         0.0f,            "C" },
+        { "scale_type",           "Scale",            13,         0.0f,            "Chromatic" },
+        { "pitch_range_low",      "Pitch Range Low",  continuous, 48.0f / 127.0f,  "48" },
+        { "pitch_range_high",     "Pitch Range High", continuous, 72.0f / 127.0f,  "72" },
+    };
+    all.insert (all.end(), globals.begin(), globals.end());
+
+    for (int n = 1; n <= 8; ++n)
+        all.push_back ({ "transpose_step" + juce::String (n), "Transpose Step " + juce::String (n), continuous, 0.5f, "0" });
+
+    all.push_back ({ "transpose_length", "Transpose Length", continuous, 1.0f, "8" });
+    all.push_back ({ "transpose_rate", "Transpose Rate", 4, 2.0f / 3.0f, "1 Bar" });
+    all.push_back ({ "chain_on", "Chain", 2, 0.0f, "Off" });
+
+    for (int n = 1; n <= 8; ++n)
+    {
+        const auto step = "chain_step" + juce::String (n);
+        const auto name = "Chain Step " + juce::String (n);
+        all.push_back ({ step + "_memory", name + " Memory", 7, 0.0f, "OFF" });
+        all.push_back ({ step + "_repeats", name + " Repeats", continuous, 0.0f, "1" });
+    }
+
+    return all;
+}
+
+/** The VST3 parameter id the wrapper derives from a parameter id. */
+juce::String vstParameterId (const juce::String& id)
+{
+    return juce::String ((juce::uint32) id.hashCode() & 0x7fffffffu);
+}
+} // namespace
+
+TEST_F (BundleTest, ListsTheParametersInHostOrder)
+{
+    const auto expected = expectedParameters();
+    ASSERT_EQ (expected.size(), 149u);
+
+    const auto& parameters = host.plugin().getParameters();
+    ASSERT_GT (parameters.size(), 149);
+    EXPECT_EQ (parameters[149]->getName (100), "Bypass");   // the wrapper's own parameters follow ours
+
+    for (int index = 0; index < 149; ++index)
+    {
+        const auto& e = expected[(size_t) index];
+        const auto* parameter = host.plugin().getHostedParameter (index);
+        SCOPED_TRACE ("host index " + juce::String (index) + ", " + e.id);
+
+        EXPECT_EQ (parameter->getParameterID(), vstParameterId (e.id));
+        EXPECT_EQ (parameter->getName (100), e.name);
+        EXPECT_EQ (parameter->getNumSteps(), e.steps);
+        EXPECT_NEAR (parameter->getDefaultValue(), e.defaultValue, 1.0e-6f);
+        EXPECT_EQ (parameter->getText (parameter->getDefaultValue(), 100), e.defaultText);
+        EXPECT_NEAR (parameter->getValue(), e.defaultValue, 1.0e-6f);
+        EXPECT_TRUE (parameter->isAutomatable());
+    }
+}
+
+TEST_F (BundleTest, ParametersSetByIdReachThePlugin)
+{
+    // Each edit shows in the notes of one cycle: 1/8T pulses last 8000 samples at 120 bpm, 48 kHz.
+    ASSERT_TRUE (host.setParameter ("global_rate", juce::String ("1/8T")));
+    ASSERT_TRUE (host.setParameter ("stage3_pitch", juce::String ("64")));
+    ASSERT_TRUE (host.setParameter ("stage2_on", juce::String ("off")));
+    ASSERT_TRUE (host.setParameter ("stage1_gate", 0.5f));
+    ASSERT_TRUE (host.setParameter ("stage4_velocity", 127.0f));
+    ASSERT_TRUE (host.setParameter ("transpose_step5", -24.0f));
+    EXPECT_FALSE (host.setParameter ("stage9_pitch", 60.0f));
+    EXPECT_FALSE (host.setParameter ("global_rate", juce::String ("1/7")));
+
+    const auto events = host.play (8 * 8000);
+    const auto ons = noteOns (events);
+    ASSERT_EQ (ons.size(), 7u);
+
+    const std::vector<std::pair<juce::int64, int>> expectedOns { { 0, 60 }, { 16000, 64 }, { 24000, 60 }, { 32000, 60 },
+                                                                 { 40000, 60 }, { 48000, 60 }, { 56000, 60 } };
+    for (size_t i = 0; i < ons.size(); ++i)
+    {
+        EXPECT_EQ (ons[i].sample, expectedOns[i].first) << i;
+        EXPECT_EQ (ons[i].message.getNoteNumber(), expectedOns[i].second) << i;
+    }
+
+    EXPECT_EQ (ons[2].message.getVelocity(), 127);
+
+    for (const auto& event : events)
+        if (event.message.isNoteOff() && event.sample < 16000)
+            EXPECT_EQ (event.sample, 4000);   // half of the first stage's 8000-sample pulse
+
+    const auto index = findParameterIndex ("transpose_step5");   // a step not reached in this bar
+    EXPECT_EQ (host.plugin().getParameters()[index]->getCurrentValueAsText(), "-24");
+}
+} // namespace quorva::test

@@ -1,0 +1,223 @@
+// Playing the built module as a host does, including what standard VST3 validators put it through.
+
+#include "BundleTestSupport.h"
+
+namespace quorva::test
+{
+namespace
+{
+using Report = hosting::Transport::Report;
+
+std::vector<hosting::MidiEvent> messagesOnChannel (const std::vector<hosting::MidiEvent>& events, int channel)
+{
+    std::vector<hosting::MidiEvent> result;
+
+    for (const auto& event : events)
+        if (event.message.getChannel() == channel)
+            result.push_back (event);
+
+    return result;
+}
+
+/** Where pulse boundaries sound when a block holds at most one: the first boundary whose nearest
+    sample lies in the block, for blocks from the song start. */
+std::vector<juce::int64> firstBoundaryOfEachBlock (double pulseSamples, juce::int64 length, int blockSize)
+{
+    std::vector<juce::int64> result;
+    juce::int64 pulse = 0;
+    const auto sampleOf = [pulseSamples] (juce::int64 p) { return (juce::int64) std::llround ((double) p * pulseSamples); };
+
+    for (juce::int64 start = 0; start < length; start += blockSize)
+    {
+        while (sampleOf (pulse) < start)
+            ++pulse;
+
+        if (sampleOf (pulse) < juce::jmin (start + blockSize, length))
+            result.push_back (sampleOf (pulse++));
+    }
+
+    return result;
+}
+} // namespace
+
+TEST_F (BundleTest, DefaultPatternPlaysSixteenthsWithThreeQuarterGates)
+{
+    const auto events = host.play (2 * 4 * 24000);   // two bars at 120 bpm, 48 kHz
+
+    std::vector<juce::int64> ons, offs;
+
+    for (const auto& event : events)
+    {
+        const auto& message = event.message;
+        EXPECT_EQ (message.getChannel(), 1);
+
+        if (message.isNoteOn())
+        {
+            EXPECT_EQ (message.getNoteNumber(), 60);
+            EXPECT_EQ (message.getVelocity(), 100);
+            ons.push_back (event.sample);
+        }
+        else if (message.isNoteOff())
+        {
+            EXPECT_EQ (message.getNoteNumber(), 60);
+            offs.push_back (event.sample);
+        }
+    }
+
+    ASSERT_EQ (ons.size(), 32u);
+    ASSERT_EQ (offs.size(), 32u);
+
+    for (size_t i = 0; i < ons.size(); ++i)
+    {
+        EXPECT_EQ (ons[i], (juce::int64) i * 6000);
+        EXPECT_EQ (offs[i], ons[i] + 4500);
+    }
+}
+
+TEST_F (BundleTest, PlaysNoNotesWithoutASongPosition)
+{
+    for (const auto report : { Report::noPlayHead, Report::noPosition, Report::noPpq })
+    {
+        host.transport.report = report;
+        EXPECT_TRUE (noteOns (host.play (48000)).empty()) << (int) report;
+    }
+
+    host.transport.report = Report::full;
+    host.transport.ppq = 0.0;
+    EXPECT_EQ (noteOns (host.play (24000)).size(), 4u);
+}
+
+TEST_F (BundleTest, KeepsTimeAtEveryBlockSizeAndSampleRate)
+{
+    // One instance re-prepared again and again, each run starting over from the song start.
+    std::vector<hosting::MidiEvent> all;
+
+    for (const auto sampleRate : { 22050.0, 44100.0, 48000.0, 96000.0, 192000.0 })
+    {
+        for (const auto blockSize : { 1, 7, 64, 512, 4096 })
+        {
+            SCOPED_TRACE (juce::String (sampleRate) + " Hz, blocks of " + juce::String (blockSize));
+            host.prepare (sampleRate, blockSize);
+            host.transport.ppq = 0.0;
+            host.transport.timeInSamples = 0;
+
+            const auto length = (juce::int64) (sampleRate / 2);   // one quarter note: four sixteenths
+            const auto events = host.play (length);
+            const auto ons = noteOns (events);
+            const auto expected = firstBoundaryOfEachBlock (sampleRate / 8.0, length, blockSize);
+            EXPECT_EQ (ons.size(), expected.size());
+
+            for (size_t i = 0; i < ons.size() && ons.size() == expected.size(); ++i)
+            {
+                // One sample of slack: the song position of a block start is a double.
+                EXPECT_NEAR ((double) ons[i].sample, (double) expected[i], 1.0);
+                EXPECT_EQ (ons[i].message.getNoteNumber(), 60);
+            }
+
+            for (const auto& event : events)
+            {
+                EXPECT_GE (event.sample, 0);
+                EXPECT_LT (event.sample, length);
+            }
+
+            all.insert (all.end(), events.begin(), events.end());
+        }
+    }
+
+    host.transport.playing = false;
+    const auto stopped = host.processBlock (host.getBlockSize());
+    all.insert (all.end(), stopped.begin(), stopped.end());
+    expectNotesBalanced (all);
+}
+
+TEST_F (BundleTest, SurvivesRandomParameterChangesWhilePlaying)
+{
+    juce::Random random (20240611);
+    auto& parameters = host.plugin().getParameters();
+    std::vector<hosting::MidiEvent> all;
+
+    for (int block = 0; block < 2000; ++block)
+    {
+        for (int change = 0; change < 3; ++change)
+            parameters[random.nextInt (numParameters)]->setValue (random.nextFloat());
+
+        const auto startSample = host.transport.timeInSamples;
+        const auto events = host.play (host.getBlockSize());
+
+        for (const auto& event : events)
+        {
+            EXPECT_GE (event.sample, startSample);
+            EXPECT_LT (event.sample, startSample + host.getBlockSize());
+            EXPECT_EQ (event.message.getChannel(), 1);
+            EXPECT_TRUE (event.message.isNoteOnOrOff() || event.message.isPitchWheel()) << event.message.getDescription();
+        }
+
+        all.insert (all.end(), events.begin(), events.end());
+    }
+
+    EXPECT_FALSE (noteOns (all).empty());
+
+    host.transport.playing = false;
+    const auto stopped = host.processBlock (host.getBlockSize());
+    all.insert (all.end(), stopped.begin(), stopped.end());
+    expectNotesBalanced (all);
+}
+
+TEST_F (BundleTest, PassesIncomingMidiThroughUnchanged)
+{
+    // Controllers go at sample 0: this host turns incoming controllers into parameter changes,
+    // which take effect at the block start.
+    const std::vector<hosting::MidiEvent> sent { { 0, juce::MidiMessage::controllerEvent (2, 7, 64) },
+                                                 { 0, juce::MidiMessage::pitchWheel (2, 1000) },
+                                                 { 10, juce::MidiMessage::noteOn (2, 40, (juce::uint8) 90) },
+                                                 { 100, juce::MidiMessage::noteOff (2, 40, (juce::uint8) 0) } };
+    juce::MidiBuffer incoming;
+
+    for (const auto& event : sent)
+        incoming.addEvent (event.message, (int) event.sample);
+
+    for (const auto playing : { true, false })
+    {
+        SCOPED_TRACE (playing ? "playing" : "stopped");
+        host.transport.playing = playing;
+
+        const auto events = host.processBlock (host.getBlockSize(), incoming);
+        EXPECT_EQ (noteOns (messagesOnChannel (events, 1)).size(), playing ? 1u : 0u);
+
+        const auto passed = messagesOnChannel (events, 2);
+        ASSERT_EQ (passed.size(), sent.size());
+
+        for (size_t i = 0; i < passed.size(); ++i)
+        {
+            EXPECT_EQ (passed[i].sample, sent[i].sample);
+            EXPECT_EQ (passed[i].message.getDescription(), sent[i].message.getDescription());
+        }
+    }
+}
+
+TEST_F (BundleTest, StateSurvivesARoundTripThroughAFreshInstance)
+{
+    ASSERT_TRUE (host.setParameter ("stage3_pitch", 64.0f));
+    ASSERT_TRUE (host.setParameter ("global_rate", juce::String ("1/8")));
+    host.transport.playing = false;
+    host.processBlock (host.getBlockSize());
+
+    const auto saved = host.getPluginState();
+    ASSERT_GT (saved.getSize(), 9u);
+
+    // The framework's binary XML block, ending exactly where its own size field says.
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (saved.getData()), 0x21324356u);
+    EXPECT_EQ ((size_t) juce::ByteOrder::littleEndianInt (saved.begin() + 4) + 9, saved.getSize());
+
+    hosting::HostHarness fresh;
+    juce::String error;
+    ASSERT_TRUE (fresh.load (builtBundle(), 48000.0, 512, error)) << error;
+    fresh.setPluginState (saved);
+    EXPECT_EQ (fresh.getPluginState(), saved);
+
+    const auto ons = noteOns (fresh.play (4 * 12000));   // four eighths
+    ASSERT_EQ (ons.size(), 4u);
+    EXPECT_EQ (ons[1].sample, 12000);
+    EXPECT_EQ (ons[2].message.getNoteNumber(), 64);
+}
+} // namespace quorva::test

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "processor/ParameterTable.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <optional>
+#include <vector>
+
+namespace quorva::hosting
+{
+/** What the host reports to the plug-in for the next block. */
+struct Transport
+{
+    enum class Report
+    {
+        full,        // play state, song position, tempo and sample time
+        noPlayHead,  // the instance gets no play head at all
+        noPosition,  // a play head that has no position to give
+        noPpq        // a position without a song position in quarter notes
+    };
+
+    Report report = Report::full;
+    bool playing = true;
+    double ppq = 0.0;
+    double bpm = 120.0;
+    juce::int64 timeInSamples = 0;
+};
+
+/** One MIDI message with its sample position. */
+struct MidiEvent
+{
+    juce::int64 sample = 0;   // inside the block, or absolute when collected over several blocks
+    juce::MidiMessage message;
+};
+
+/** The maker's and the processor class's entries in the module's factory. */
+struct FactoryInfo
+{
+    juce::String vendor, url, className, category, subCategories, classVendor, version, sdkVersion;
+};
+
+/** Loads a built .vst3 bundle in-process, the way a host does, and drives it block by block. */
+class HostHarness
+{
+public:
+    HostHarness();
+    ~HostHarness();
+
+    /** Loads the bundle's plug-in and prepares it. On failure, `error` says why. */
+    bool load (const juce::File& bundle, double sampleRate, int blockSize, juce::String& error);
+
+    juce::AudioPluginInstance& plugin()                  { return *instance; }
+    const juce::PluginDescription& description() const  { return pluginDescription; }
+    double getSampleRate() const                         { return sampleRate; }
+    int getBlockSize() const                             { return blockSize; }
+
+    /** Re-prepares the loaded instance, as a host does when its audio settings change. */
+    void prepare (double newSampleRate, int newBlockSize);
+
+    Transport transport;
+
+    /** One block at the current transport; events carry offsets inside the block. */
+    std::vector<MidiEvent> processBlock (int numSamples, const juce::MidiBuffer& incoming = {});
+
+    /** Plays blocks of the prepared size from the current transport onwards, moving the song
+        position and the sample time with the tempo; events carry the transport's sample time. */
+    std::vector<MidiEvent> play (juce::int64 numSamples);
+
+    /** Sets a parameter by its id to a plain value (clamped to its range); it reaches the plug-in
+        at the start of its next block. False for an unknown id. */
+    bool setParameter (const juce::String& id, float plainValue);
+
+    /** Sets a parameter from text: a number, or a choice or switch text. False for an unknown id
+        or a text the parameter cannot take. */
+    bool setParameter (const juce::String& id, const juce::String& valueText);
+
+    /** The plug-in's own state bytes, without the host's document around them. */
+    juce::MemoryBlock getPluginState();
+
+    /** Loads the plug-in's own state bytes, wrapped the way the host stores them. */
+    void setPluginState (const juce::MemoryBlock& pluginState);
+
+    /** Program names of the module's program lists, read through its VST3 unit interface. */
+    juce::StringArray getProgramNames();
+
+    /** Reads the factory of the loaded module. False when the module has no such entries. */
+    bool readFactoryInfo (FactoryInfo& info) const;
+
+private:
+    struct PlayHead;
+
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    juce::VST3PluginFormat format;
+    juce::File bundleFile;
+    juce::PluginDescription pluginDescription;
+    std::unique_ptr<PlayHead> playHead;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    juce::AudioBuffer<float> audio;
+    juce::MidiBuffer midi;
+    double sampleRate = 48000.0;
+    int blockSize = 512;
+};
+
+/** A decimal number taking the whole text (surrounding white space allowed). */
+std::optional<double> parseNumber (const juce::String& text);
+
+/** The plain value a parameter text stands for: a number within the parameter's range, or for
+    choices and switches one of their texts. */
+std::optional<float> parsePlainValue (const ParameterSpec& spec, const juce::String& text);
+
+/** The normalised value the host sends for a plain value, clamped and snapped to the range. */
+float plainToNormalised (const ParameterSpec& spec, float plainValue);
+
+/** The plug-in's own bytes inside the host's state document; false when it holds none. */
+bool extractPluginState (const juce::MemoryBlock& hostState, juce::MemoryBlock& pluginState);
+
+/** The host's state document around the plug-in's own bytes. */
+juce::MemoryBlock wrapPluginState (const juce::MemoryBlock& pluginState);
+} // namespace quorva::hosting

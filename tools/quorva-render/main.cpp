@@ -1,0 +1,358 @@
+// quorva-render: plays the built plug-in for a number of bars without a DAW, prints the MIDI it
+// sends and writes it as a Standard MIDI File.
+
+#include "hosting/HostHarness.h"
+#include "hosting/MidiFileExport.h"
+
+#include <cmath>
+#include <iostream>
+#include <optional>
+#include <type_traits>
+
+using namespace quorva;
+using namespace quorva::hosting;
+
+namespace
+{
+constexpr int quartersPerBar = 4;
+constexpr juce::uint32 stateBlockMagic = 0x21324356;
+
+const char* const usage = R"(Usage: quorva-render [options]
+
+Plays the QUORVA SEQ plug-in from bar 1 for a number of bars, prints every MIDI event
+it sends (bar.beat.tick, absolute sample, message) and optionally writes them to a
+Standard MIDI File.
+
+Options:
+  --bundle PATH        the .vst3 bundle to load (default: the one built with this tool)
+  --bars N             bars to play, 4 quarter notes each (default 4)
+  --tempo BPM          tempo (default 120)
+  --sample-rate HZ     sample rate (default 48000)
+  --block-size N       samples per block (default 512)
+  --out FILE           write the events as a Standard MIDI File (960 ticks per quarter note)
+  --state FILE         load a saved state first: the plug-in's state block as a host or a
+                       preset file stores it, or a plain XML document
+  --set ID=VALUE       set a parameter after the state; repeatable. VALUE is a number, or for
+                       choices and switches their text (on/off for switches)
+  --save-state FILE    write the plug-in's state block after the edits
+  --list               list the parameter ids with their ranges and defaults, then exit
+  --help               show this text
+
+Examples:
+  quorva-render
+  quorva-render --bars 2 --set stage3_pitch=64 --set global_rate=1/8T --out pattern.mid
+  quorva-render --set scale_on=on --set scale_type="Natural Minor" --save-state minor.state
+  quorva-render --state minor.state --tempo 96 --out minor.mid
+)";
+
+struct Options
+{
+    juce::File bundle;
+    int bars = 4;
+    double tempo = 120.0;
+    double sampleRate = 48000.0;
+    int blockSize = 512;
+    juce::File midiFile, stateFile, saveStateFile;
+    juce::StringArray edits;
+    bool help = false, list = false;
+};
+
+int fail (const juce::String& message)
+{
+    std::cerr << "quorva-render: " << message << std::endl;
+    return 1;
+}
+
+std::optional<double> numberInRange (const juce::String& text, double low, double high, bool whole)
+{
+    const auto number = parseNumber (text);
+
+    if (! number.has_value() || *number < low || *number > high || (whole && std::floor (*number) != *number))
+        return {};
+
+    return number;
+}
+
+bool parseOptions (const juce::StringArray& args, Options& options, juce::String& error)
+{
+   #ifdef QUORVA_DEFAULT_BUNDLE
+    options.bundle = juce::File (QUORVA_DEFAULT_BUNDLE);
+   #endif
+
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& arg = args[i];
+
+        if (arg == "--help" || arg == "-h")    { options.help = true; continue; }
+        if (arg == "--list")                   { options.list = true; continue; }
+
+        const bool takesValue = arg == "--bundle" || arg == "--bars" || arg == "--tempo" || arg == "--sample-rate"
+                             || arg == "--block-size" || arg == "--out" || arg == "--state" || arg == "--set"
+                             || arg == "--save-state";
+
+        if (! takesValue)
+        {
+            error = "unknown option '" + arg + "' (see --help)";
+            return false;
+        }
+
+        if (i + 1 >= args.size())
+        {
+            error = arg + " needs a value";
+            return false;
+        }
+
+        const auto value = args[++i];
+        const auto file = [&value] { return juce::File::getCurrentWorkingDirectory().getChildFile (value); };
+        const auto number = [&] (double low, double high, bool whole, auto& target)
+        {
+            const auto parsed = numberInRange (value, low, high, whole);
+
+            if (! parsed.has_value())
+                error = "bad value '" + value + "' for " + arg + ": expected " + (whole ? "a whole number" : "a number")
+                      + " from " + juce::String (low) + " to " + juce::String (high);
+            else
+                target = (std::remove_reference_t<decltype (target)>) *parsed;
+
+            return parsed.has_value();
+        };
+
+        if (arg == "--bundle")              options.bundle = file();
+        else if (arg == "--out")            options.midiFile = file();
+        else if (arg == "--state")          options.stateFile = file();
+        else if (arg == "--save-state")     options.saveStateFile = file();
+        else if (arg == "--set")            options.edits.add (value);
+        else if (arg == "--bars")           { if (! number (1, 10000, true, options.bars)) return false; }
+        else if (arg == "--tempo")          { if (! number (1, 999, false, options.tempo)) return false; }
+        else if (arg == "--sample-rate")    { if (! number (8000, 768000, false, options.sampleRate)) return false; }
+        else if (arg == "--block-size")     { if (! number (1, 65536, true, options.blockSize)) return false; }
+    }
+
+    if (options.bundle == juce::File() && ! options.help && ! options.list)
+    {
+        error = "no bundle given: use --bundle PATH";
+        return false;
+    }
+
+    return true;
+}
+
+juce::String acceptedValues (const ParameterSpec& spec)
+{
+    switch (spec.kind)
+    {
+        case ParameterKind::choice:   return "one of " + spec.choices.joinIntoString (", ");
+        case ParameterKind::toggle:   return "on or off (1 or 0)";
+        case ParameterKind::integer:  return "a whole number from " + juce::String ((int) spec.minValue) + " to " + juce::String ((int) spec.maxValue);
+        case ParameterKind::floating: return "a number from " + juce::String (spec.minValue) + " to " + juce::String (spec.maxValue);
+    }
+
+    return {};
+}
+
+juce::String defaultText (const ParameterSpec& spec)
+{
+    switch (spec.kind)
+    {
+        case ParameterKind::choice:   return spec.choices[(int) spec.defaultValue];
+        case ParameterKind::toggle:   return spec.defaultValue >= 0.5f ? "on" : "off";
+        case ParameterKind::integer:  return juce::String ((int) spec.defaultValue);
+        case ParameterKind::floating: return juce::String (spec.defaultValue);
+    }
+
+    return {};
+}
+
+void listParameters()
+{
+    for (const auto& spec : parameterTable())
+        std::cout << spec.id.paddedRight (' ', 24) << "default " << defaultText (spec).paddedRight (' ', 10)
+                  << acceptedValues (spec) << "\n";
+}
+
+/** The plug-in's own bytes from a state file: its state block (also inside the host's document)
+    or a plain XML document. */
+bool readStateFile (const juce::File& file, juce::MemoryBlock& pluginState, juce::String& error)
+{
+    juce::MemoryBlock bytes;
+
+    if (! file.existsAsFile() || ! file.loadFileAsData (bytes))
+    {
+        error = "cannot read the state file " + file.getFullPathName();
+        return false;
+    }
+
+    // The framework's binary XML block, which a host's own document around the plug-in's bytes also is.
+    if (bytes.getSize() >= 4 && juce::ByteOrder::littleEndianInt (bytes.getData()) == stateBlockMagic)
+    {
+        if (! extractPluginState (bytes, pluginState))
+            pluginState = bytes;
+
+        return true;
+    }
+
+    if (const auto xml = juce::parseXML (bytes.toString()))
+    {
+        juce::AudioProcessor::copyXmlToBinary (*xml, pluginState);
+        return true;
+    }
+
+    error = file.getFullPathName() + " is neither a state block nor an XML document";
+    return false;
+}
+
+bool applyEdit (HostHarness& host, const juce::String& edit, juce::String& error)
+{
+    const auto id = edit.upToFirstOccurrenceOf ("=", false, false).trim();
+    const auto value = edit.fromFirstOccurrenceOf ("=", false, false);
+
+    if (! edit.contains ("=") || id.isEmpty())
+    {
+        error = "--set needs ID=VALUE, got '" + edit + "'";
+        return false;
+    }
+
+    const auto index = findParameterIndex (id);
+
+    if (index < 0)
+    {
+        error = "unknown parameter id '" + id + "' (see --list)";
+        return false;
+    }
+
+    if (! host.setParameter (id, value))
+    {
+        error = "bad value '" + value + "' for " + id + ": expected " + acceptedValues (parameterTable()[(size_t) index]);
+        return false;
+    }
+
+    return true;
+}
+
+bool writeFile (const juce::File& file, const juce::MemoryBlock& bytes)
+{
+    juce::TemporaryFile temporary (file);
+    return temporary.getFile().replaceWithData (bytes.getData(), bytes.getSize())
+        && temporary.overwriteTargetFileWithTemporary();
+}
+
+juce::String describe (const juce::MidiMessage& message)
+{
+    const auto note = [&message]
+    {
+        const auto number = message.getNoteNumber();
+        return juce::MidiMessage::getMidiNoteName (number, true, true, 4) + " (" + juce::String (number) + ")";
+    };
+
+    juce::String text;
+
+    if (message.isNoteOn())
+        text = "note-on " + note() + " vel " + juce::String (message.getVelocity());
+    else if (message.isNoteOff())
+        text = "note-off " + note();
+    else if (message.isPitchWheel())
+        text = "pitch-bend " + juce::String (message.getPitchWheelValue());
+    else
+        return message.getDescription();
+
+    if (message.getChannel() != 1)
+        text << " ch " << message.getChannel();
+
+    return text;
+}
+
+juce::String position (juce::int64 sample, double bpm, double sampleRate)
+{
+    const auto tick = sampleToTick (sample, bpm, sampleRate);
+    const auto beats = tick / ticksPerQuarterNote;
+    return juce::String (beats / quartersPerBar + 1) + "." + juce::String (beats % quartersPerBar + 1) + "."
+         + juce::String (tick % ticksPerQuarterNote).paddedLeft ('0', 3);
+}
+
+int run (const Options& options)
+{
+    HostHarness host;
+    juce::String error;
+
+    if (! host.load (options.bundle, options.sampleRate, options.blockSize, error))
+        return fail (error);
+
+    if (options.stateFile != juce::File())
+    {
+        juce::MemoryBlock state;
+
+        if (! readStateFile (options.stateFile, state, error))
+            return fail (error);
+
+        host.setPluginState (state);
+    }
+
+    for (const auto& edit : options.edits)
+        if (! applyEdit (host, edit, error))
+            return fail (error);
+
+    // One block with the transport stopped, as before a host starts playing: the edits reach the
+    // plug-in at the start of a block, and the saved state must hold them.
+    host.transport.playing = false;
+    host.transport.bpm = options.tempo;
+    host.processBlock (options.blockSize);
+
+    if (options.saveStateFile != juce::File() && ! writeFile (options.saveStateFile, host.getPluginState()))
+        return fail ("cannot write the state file " + options.saveStateFile.getFullPathName());
+
+    host.transport.playing = true;
+    const auto samplesPerBar = options.sampleRate * 60.0 / options.tempo * quartersPerBar;
+    const auto events = host.play ((juce::int64) std::llround (samplesPerBar * options.bars));
+
+    std::cout << host.description().name << " " << host.description().version << ": " << options.bars << " bar"
+              << (options.bars == 1 ? "" : "s") << " at " << options.tempo << " bpm, " << options.sampleRate
+              << " Hz, blocks of " << options.blockSize << " samples\n";
+
+    for (const auto& event : events)
+        std::cout << position (event.sample, options.tempo, options.sampleRate).paddedRight (' ', 12)
+                  << juce::String (event.sample).paddedLeft (' ', 10) << "  " << describe (event.message) << "\n";
+
+    std::cout << events.size() << " event" << (events.size() == 1 ? "" : "s") << "\n";
+
+    if (options.midiFile != juce::File())
+    {
+        if (! writeMidiFile (events, options.tempo, options.sampleRate, options.midiFile))
+            return fail ("cannot write the MIDI file " + options.midiFile.getFullPathName());
+
+        std::cout << "wrote " << options.midiFile.getFullPathName() << "\n";
+    }
+
+    if (options.saveStateFile != juce::File())
+        std::cout << "saved the state to " << options.saveStateFile.getFullPathName() << "\n";
+
+    return 0;
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    juce::StringArray args;
+
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+
+    Options options;
+    juce::String error;
+
+    if (! parseOptions (args, options, error))
+        return fail (error);
+
+    if (options.help)
+    {
+        std::cout << usage;
+        return 0;
+    }
+
+    if (options.list)
+    {
+        listParameters();
+        return 0;
+    }
+
+    return run (options);
+}
