@@ -20,7 +20,7 @@ void PlaybackState::forgetSoundingNote() noexcept
     lastNote = -1;
 }
 
-void PlaybackState::resetPlaybackState() noexcept
+void PlaybackState::restartWalk() noexcept
 {
     forgetLastPulse();
     lastRatchetIndex = -1;
@@ -28,6 +28,11 @@ void PlaybackState::resetPlaybackState() noexcept
     randomPosition = 0;
     walkerPosition = 0;
     forgetSoundingNote();
+}
+
+void PlaybackState::resetPlaybackState() noexcept
+{
+    restartWalk();
 
     for (auto& counter : accentCounters)
         counter = 0;
@@ -38,12 +43,7 @@ void PlaybackState::resetPlaybackState() noexcept
 
 void PlaybackState::restartPlayback() noexcept
 {
-    forgetLastPulse();
-    lastRatchetIndex = -1;
-    pulseInStage = 0;
-    randomPosition = 0;
-    walkerPosition = 0;
-    forgetSoundingNote();
+    restartWalk();
     glideElapsed = 0;
     glideStartBend = 8192;
     glideLength = 0;

@@ -79,5 +79,6 @@ struct PlaybackState
 
 private:
     void forgetSoundingNote() noexcept;
+    void restartWalk() noexcept;
 };
 } // namespace quorva
