@@ -58,29 +58,29 @@ namespace Choices
 
 namespace
 {
-    ParameterSpec integer (juce::String id, juce::String name, int lo, int hi, int def)
+    ParameterDefinition integer (juce::String id, juce::String name, int lo, int hi, int def)
     {
         return { std::move (id), std::move (name), ParameterKind::integer, (float) lo, (float) hi, (float) def, {} };
     }
 
-    ParameterSpec floating (juce::String id, juce::String name, float lo, float hi, float def)
+    ParameterDefinition floating (juce::String id, juce::String name, float lo, float hi, float def)
     {
         return { std::move (id), std::move (name), ParameterKind::floating, lo, hi, def, {} };
     }
 
-    ParameterSpec choice (juce::String id, juce::String name, const juce::StringArray& list, int def)
+    ParameterDefinition choice (juce::String id, juce::String name, const juce::StringArray& list, int def)
     {
         return { std::move (id), std::move (name), ParameterKind::choice, 0.0f, (float) (list.size() - 1), (float) def, list };
     }
 
-    ParameterSpec toggle (juce::String id, juce::String name, bool def)
+    ParameterDefinition toggle (juce::String id, juce::String name, bool def)
     {
         return { std::move (id), std::move (name), ParameterKind::toggle, 0.0f, 1.0f, def ? 1.0f : 0.0f, {} };
     }
 
-    std::vector<ParameterSpec> buildTable()
+    std::vector<ParameterDefinition> buildTable()
     {
-        std::vector<ParameterSpec> table;
+        std::vector<ParameterDefinition> table;
         table.reserve (numParameters);
 
         for (int n = 1; n <= numStages; ++n)
@@ -135,9 +135,9 @@ namespace
     }
 } // namespace
 
-const std::vector<ParameterSpec>& parameterTable()
+const std::vector<ParameterDefinition>& parameterTable()
 {
-    static const std::vector<ParameterSpec> table = buildTable();
+    static const std::vector<ParameterDefinition> table = buildTable();
     return table;
 }
 
@@ -152,23 +152,23 @@ int findParameterIndex (const juce::String& id)
     return -1;
 }
 
-std::unique_ptr<juce::RangedAudioParameter> createParameter (const ParameterSpec& spec)
+std::unique_ptr<juce::RangedAudioParameter> createParameter (const ParameterDefinition& definition)
 {
-    const juce::ParameterID id { spec.id, 1 };
+    const juce::ParameterID id { definition.id, 1 };
 
-    switch (spec.kind)
+    switch (definition.kind)
     {
         case ParameterKind::integer:
-            return std::make_unique<juce::AudioParameterInt> (id, spec.name, (int) spec.minValue, (int) spec.maxValue,
-                                                              (int) spec.defaultValue);
+            return std::make_unique<juce::AudioParameterInt> (id, definition.name, (int) definition.minValue, (int) definition.maxValue,
+                                                              (int) definition.defaultValue);
         case ParameterKind::floating:
-            return std::make_unique<juce::AudioParameterFloat> (id, spec.name,
-                                                                juce::NormalisableRange<float> (spec.minValue, spec.maxValue, 0.01f),
-                                                                spec.defaultValue);
+            return std::make_unique<juce::AudioParameterFloat> (id, definition.name,
+                                                                juce::NormalisableRange<float> (definition.minValue, definition.maxValue, 0.01f),
+                                                                definition.defaultValue);
         case ParameterKind::choice:
-            return std::make_unique<juce::AudioParameterChoice> (id, spec.name, spec.choices, (int) spec.defaultValue);
+            return std::make_unique<juce::AudioParameterChoice> (id, definition.name, definition.choices, (int) definition.defaultValue);
         case ParameterKind::toggle:
-            return std::make_unique<juce::AudioParameterBool> (id, spec.name, spec.defaultValue >= 0.5f);
+            return std::make_unique<juce::AudioParameterBool> (id, definition.name, definition.defaultValue >= 0.5f);
     }
 
     return {};

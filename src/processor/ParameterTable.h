@@ -35,7 +35,7 @@ namespace ParameterIndex
 enum class ParameterKind { integer, floating, choice, toggle };
 
 /** Everything the host sees of one parameter. */
-struct ParameterSpec
+struct ParameterDefinition
 {
     juce::String id;
     juce::String name;
@@ -59,10 +59,10 @@ namespace Choices
 }
 
 /** The 149 parameters in host order. */
-const std::vector<ParameterSpec>& parameterTable();
+const std::vector<ParameterDefinition>& parameterTable();
 
 /** Host index of a parameter id, or -1. */
 int findParameterIndex (const juce::String& id);
 
-std::unique_ptr<juce::RangedAudioParameter> createParameter (const ParameterSpec& spec);
+std::unique_ptr<juce::RangedAudioParameter> createParameter (const ParameterDefinition& definition);
 } // namespace quorva

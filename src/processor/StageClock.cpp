@@ -150,7 +150,9 @@ bool StageSequencerAudioProcessor::runCycleStarts (Block& block) noexcept
 
         if (slot >= 0 && tryLoadMemory (slot))
         {
-            pendingMemoryLoad.exchange (-1);
+            // Only the request that was served is cleared: a newer one queued meanwhile stays.
+            int served = slot;
+            pendingMemoryLoad.compare_exchange_strong (served, -1);
 
             if (! restartCountAfterLoad (playback.memoryAnchor, playback.pendingLastCycle))
                 return false;

@@ -1,19 +1,205 @@
+#include "PatternElement.h"
 #include "../processor/StageSequencerAudioProcessor.h"
+
+#include <thread>
 
 namespace quorva
 {
-void StageSequencerAudioProcessor::storeMemory (int) {}
-void StageSequencerAudioProcessor::clearMemory (int) {}
-void StageSequencerAudioProcessor::queueMemoryLoad (int) {}
-bool StageSequencerAudioProcessor::copyMemory (int) { return false; }
-bool StageSequencerAudioProcessor::pasteMemory (int) { return false; }
-bool StageSequencerAudioProcessor::hasMemory (int) const { return false; }
-bool StageSequencerAudioProcessor::clipboardValid() const { return false; }
-juce::String StageSequencerAudioProcessor::getMemoryText (int) const { return {}; }
-bool StageSequencerAudioProcessor::tryLoadMemory (int) noexcept { return false; }
-bool StageSequencerAudioProcessor::advanceChain() noexcept { return false; }
-int StageSequencerAudioProcessor::nextChainStep (int) const noexcept { return -1; }
-void StageSequencerAudioProcessor::lockMemories() noexcept {}
-void StageSequencerAudioProcessor::writeMemoryPattern (int, const Pattern&) noexcept {}
-bool StageSequencerAudioProcessor::parseMemoryText (const juce::String&, Pattern&) const { return false; }
+namespace
+{
+    bool isSlot (int slot) noexcept     { return slot >= 0 && slot < numMemorySlots; }
+    uint32_t slotBit (int slot) noexcept { return 1u << slot; }
+} // namespace
+
+//============================================================================== message thread
+void StageSequencerAudioProcessor::lockMemories() noexcept
+{
+    // The audio thread holds the lock only for one Pattern copy, so a short spin nearly always wins.
+    for (int attempt = 0;; ++attempt)
+    {
+        int32_t expected = 0;
+
+        if (memoryLock.compare_exchange_strong (expected, 1, std::memory_order_acquire))
+            return;
+
+        if (attempt >= 20)
+            std::this_thread::yield();
+    }
+}
+
+void StageSequencerAudioProcessor::writeMemoryPattern (int slot, const Pattern& pattern) noexcept
+{
+    lockMemories();
+    memoryPatterns[slot] = pattern;
+    unlockMemories();
+}
+
+bool StageSequencerAudioProcessor::parseMemoryText (const juce::String& text, Pattern& out) const
+{
+    out = capturePattern();
+    return readMemoryText (text, out);
+}
+
+void StageSequencerAudioProcessor::storeMemory (int slot)
+{
+    if (! isSlot (slot))
+        return;
+
+    const auto pattern = capturePattern();
+    const auto text = createMemoryElement (pattern)->toString();
+    writeMemoryPattern (slot, pattern);
+
+    {
+        const juce::ScopedLock sl (memoryTextLock);
+        memoryText[slot] = text;
+    }
+
+    memoryMask.fetch_or (slotBit (slot));
+    bumpRevision();
+}
+
+void StageSequencerAudioProcessor::clearMemory (int slot)
+{
+    if (! isSlot (slot))
+        return;
+
+    {
+        const juce::ScopedLock sl (memoryTextLock);
+        memoryText[slot] = {};
+    }
+
+    writeMemoryPattern (slot, Pattern{});
+    memoryMask.fetch_and (~slotBit (slot));
+    resetChainPlayback();
+    bumpRevision();
+}
+
+void StageSequencerAudioProcessor::queueMemoryLoad (int slot)
+{
+    if (hasMemory (slot))
+        pendingMemoryLoad.exchange (slot);
+}
+
+bool StageSequencerAudioProcessor::copyMemory (int slot)
+{
+    if (! isSlot (slot))
+        return false;
+
+    const juce::ScopedLock sl (memoryTextLock);
+    Pattern validated;
+    clipboardIsValid = memoryText[slot].isNotEmpty() && parseMemoryText (memoryText[slot], validated);
+    memoryClipboard = clipboardIsValid ? memoryText[slot] : juce::String();
+    return clipboardIsValid;
+}
+
+bool StageSequencerAudioProcessor::pasteMemory (int slot)
+{
+    if (! isSlot (slot))
+        return false;
+
+    Pattern pattern;
+
+    {
+        const juce::ScopedLock sl (memoryTextLock);
+
+        if (! clipboardIsValid || memoryClipboard.isEmpty())
+            return false;
+
+        if (! parseMemoryText (memoryClipboard, pattern))
+        {
+            clipboardIsValid = false;
+            return false;
+        }
+
+        memoryText[slot] = memoryClipboard;
+        writeMemoryPattern (slot, pattern);
+    }
+
+    memoryMask.fetch_or (slotBit (slot));
+    resetChainPlayback();
+    applyPattern (pattern, true);
+    bumpRevision();
+    return true;
+}
+
+bool StageSequencerAudioProcessor::hasMemory (int slot) const
+{
+    return getMemoryText (slot).isNotEmpty();
+}
+
+bool StageSequencerAudioProcessor::clipboardValid() const
+{
+    const juce::ScopedLock sl (memoryTextLock);
+    return clipboardIsValid;
+}
+
+juce::String StageSequencerAudioProcessor::getMemoryText (int slot) const
+{
+    if (! isSlot (slot))
+        return {};
+
+    const juce::ScopedLock sl (memoryTextLock);
+    return memoryText[slot];
+}
+
+//============================================================================== audio thread
+bool StageSequencerAudioProcessor::tryLoadMemory (int slot) noexcept
+{
+    if (! isSlot (slot) || (memoryMask.load() & slotBit (slot)) == 0)
+        return false;
+
+    int32_t expected = 0;
+
+    if (! memoryLock.compare_exchange_strong (expected, 1, std::memory_order_acquire))
+        return false;
+
+    const Pattern pattern = memoryPatterns[slot];
+    unlockMemories();
+
+    applyPattern (pattern, false);
+    return true;
+}
+
+int StageSequencerAudioProcessor::nextChainStep (int from) const noexcept
+{
+    const auto mask = memoryMask.load();
+
+    for (int k = 1; k <= numChainSteps; ++k)
+    {
+        const int step = ((from + k) % numChainSteps + numChainSteps) % numChainSteps;
+        const int memory = model.chainSlot[step];
+
+        if (memory >= 1 && memory <= numMemorySlots && (mask & slotBit (memory - 1)) != 0)
+            return step;
+    }
+
+    return -1;
+}
+
+bool StageSequencerAudioProcessor::advanceChain() noexcept
+{
+    if (! model.memoryChainEnabled)
+        return false;
+
+    const int current = playback.chainStepIndex;
+    const bool started = current >= 0 && current < numChainSteps;
+
+    if (started && playback.chainRepeatCounter < std::clamp (model.chainRepeats[current].load(), 1, 8))
+    {
+        playback.chainRepeatCounter = playback.chainRepeatCounter + 1;
+        playback.chainRepeatCount.exchange (playback.chainRepeatCounter);
+        return false;
+    }
+
+    const int step = nextChainStep (started ? current : -1);
+
+    if (step < 0 || ! tryLoadMemory (model.chainSlot[step] - 1))
+        return false;
+
+    playback.chainStepIndex = step;
+    playback.chainRepeatCounter = 1;
+    playback.chainPlayingStep.exchange (step);
+    playback.chainRepeatCount.exchange (1);
+    return true;
+}
 } // namespace quorva

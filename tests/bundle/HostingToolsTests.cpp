@@ -7,7 +7,7 @@ namespace quorva::test
 {
 namespace
 {
-const ParameterSpec& spec (const char* id)
+const ParameterDefinition& definition (const char* id)
 {
     return parameterTable()[(size_t) findParameterIndex (id)];
 }
@@ -45,7 +45,7 @@ TEST (ParameterText, GivesPlainValuesAndRefusesWhatTheParameterCannotTake)
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (hosting::parsePlainValue (spec (c.id), c.text), c.plain) << c.id << " = '" << c.text << "'";
+        EXPECT_EQ (hosting::parsePlainValue (definition (c.id), c.text), c.plain) << c.id << " = '" << c.text << "'";
 }
 
 TEST (HostState, WrapsAndUnwrapsThePluginBytes)

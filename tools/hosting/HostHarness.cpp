@@ -42,12 +42,12 @@ namespace
         return size - tailSize - (size_t) privateSize;
     }
 
-    std::optional<float> withinRange (const ParameterSpec& spec, double value)
+    std::optional<float> withinRange (const ParameterDefinition& definition, double value)
     {
         // Compared as the parameter stores it, so that a typed "0.05" matches a minimum of 0.05f.
         const auto plain = (float) value;
 
-        if (plain < spec.minValue || plain > spec.maxValue)
+        if (plain < definition.minValue || plain > definition.maxValue)
             return {};
 
         return plain;
@@ -325,18 +325,18 @@ std::optional<double> parseNumber (const juce::String& text)
     return value;
 }
 
-std::optional<float> parsePlainValue (const ParameterSpec& spec, const juce::String& text)
+std::optional<float> parsePlainValue (const ParameterDefinition& definition, const juce::String& text)
 {
     const auto trimmed = text.trim();
 
-    switch (spec.kind)
+    switch (definition.kind)
     {
         case ParameterKind::choice:
         {
-            auto index = spec.choices.indexOf (trimmed);
+            auto index = definition.choices.indexOf (trimmed);
 
             if (index < 0)
-                index = spec.choices.indexOf (trimmed, true);
+                index = definition.choices.indexOf (trimmed, true);
 
             if (index >= 0)
                 return (float) index;
@@ -362,16 +362,16 @@ std::optional<float> parsePlainValue (const ParameterSpec& spec, const juce::Str
 
     const auto number = parseNumber (trimmed);
 
-    if (! number.has_value() || (spec.kind != ParameterKind::floating && std::floor (*number) != *number))
+    if (! number.has_value() || (definition.kind != ParameterKind::floating && std::floor (*number) != *number))
         return {};
 
-    return withinRange (spec, *number);
+    return withinRange (definition, *number);
 }
 
-float plainToNormalised (const ParameterSpec& spec, float plainValue)
+float plainToNormalised (const ParameterDefinition& definition, float plainValue)
 {
     // The plug-in's own parameter object does the mapping, so host and plug-in agree on every step.
-    const auto parameter = createParameter (spec);
+    const auto parameter = createParameter (definition);
     return parameter->convertTo0to1 (plainValue);
 }
 

@@ -107,10 +107,10 @@ std::optional<double> parseNumber (const juce::String& text);
 
 /** The plain value a parameter text stands for: a number within the parameter's range, or for
     choices and switches one of their texts. */
-std::optional<float> parsePlainValue (const ParameterSpec& spec, const juce::String& text);
+std::optional<float> parsePlainValue (const ParameterDefinition& definition, const juce::String& text);
 
 /** The normalised value the host sends for a plain value, clamped and snapped to the range. */
-float plainToNormalised (const ParameterSpec& spec, float plainValue);
+float plainToNormalised (const ParameterDefinition& definition, float plainValue);
 
 /** The plug-in's own bytes inside the host's state document; false when it holds none. */
 bool extractPluginState (const juce::MemoryBlock& hostState, juce::MemoryBlock& pluginState);

@@ -137,27 +137,27 @@ bool parseOptions (const juce::StringArray& args, Options& options, juce::String
     return true;
 }
 
-juce::String acceptedValues (const ParameterSpec& spec)
+juce::String acceptedValues (const ParameterDefinition& definition)
 {
-    switch (spec.kind)
+    switch (definition.kind)
     {
-        case ParameterKind::choice:   return "one of " + spec.choices.joinIntoString (", ");
+        case ParameterKind::choice:   return "one of " + definition.choices.joinIntoString (", ");
         case ParameterKind::toggle:   return "on or off (1 or 0)";
-        case ParameterKind::integer:  return "a whole number from " + juce::String ((int) spec.minValue) + " to " + juce::String ((int) spec.maxValue);
-        case ParameterKind::floating: return "a number from " + juce::String (spec.minValue) + " to " + juce::String (spec.maxValue);
+        case ParameterKind::integer:  return "a whole number from " + juce::String ((int) definition.minValue) + " to " + juce::String ((int) definition.maxValue);
+        case ParameterKind::floating: return "a number from " + juce::String (definition.minValue) + " to " + juce::String (definition.maxValue);
     }
 
     return {};
 }
 
-juce::String defaultText (const ParameterSpec& spec)
+juce::String defaultText (const ParameterDefinition& definition)
 {
-    switch (spec.kind)
+    switch (definition.kind)
     {
-        case ParameterKind::choice:   return spec.choices[(int) spec.defaultValue];
-        case ParameterKind::toggle:   return spec.defaultValue >= 0.5f ? "on" : "off";
-        case ParameterKind::integer:  return juce::String ((int) spec.defaultValue);
-        case ParameterKind::floating: return juce::String (spec.defaultValue);
+        case ParameterKind::choice:   return definition.choices[(int) definition.defaultValue];
+        case ParameterKind::toggle:   return definition.defaultValue >= 0.5f ? "on" : "off";
+        case ParameterKind::integer:  return juce::String ((int) definition.defaultValue);
+        case ParameterKind::floating: return juce::String (definition.defaultValue);
     }
 
     return {};
@@ -165,9 +165,9 @@ juce::String defaultText (const ParameterSpec& spec)
 
 void listParameters()
 {
-    for (const auto& spec : parameterTable())
-        std::cout << spec.id.paddedRight (' ', 24) << "default " << defaultText (spec).paddedRight (' ', 10)
-                  << acceptedValues (spec) << "\n";
+    for (const auto& definition : parameterTable())
+        std::cout << definition.id.paddedRight (' ', 24) << "default " << defaultText (definition).paddedRight (' ', 10)
+                  << acceptedValues (definition) << "\n";
 }
 
 /** The plug-in's own bytes from a state file: its state block (also inside the host's document)

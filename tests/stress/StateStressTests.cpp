@@ -1,0 +1,115 @@
+// Races everything the message thread and a host thread may do against the audio thread.
+// Run it under ThreadSanitizer (scripts/tsan.sh): the sanitizer is the real check; the test
+// itself only asserts that the model stays in range and that the processor still works.
+
+#include "fuzz/ModelRanges.h"
+#include "support/TestHost.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace quorva
+{
+namespace
+{
+using namespace test;
+
+/** One editor action, chosen by the message thread's generator. */
+void userAction (StageSequencerAudioProcessor& p, juce::Random& r)
+{
+    const int slot = r.nextInt (numMemorySlots);
+
+    switch (r.nextInt (16))
+    {
+        case 0:  p.setStageValue (r.nextInt (8), r.nextInt (9), r.nextDouble() * 130.0 - 10.0); break;
+        case 1:  p.setStageToggle (r.nextInt (8), r.nextInt (5), r.nextBool()); break;
+        case 2:  p.setGlobalValue (r.nextInt (13), r.nextDouble() * 130.0); break;
+        case 3:  p.setTransposeStep (r.nextInt (8), r.nextInt (49) - 24); break;
+        case 4:  p.setChainStepMemory (r.nextInt (8), r.nextInt (7)); break;
+        case 5:  p.setChainStepRepeats (r.nextInt (8), 1 + r.nextInt (8)); break;
+        case 6:  p.randomizePitches(); break;
+        case 7:  p.mutatePattern(); break;
+        case 8:  if (r.nextInt (8) == 0) p.resetAll(); break;
+        case 9:  p.storeMemory (slot); break;
+        case 10: if (r.nextInt (4) == 0) p.clearMemory (slot); break;
+        case 11: p.queueMemoryLoad (slot); break;
+        case 12: p.copyMemory (slot); break;
+        case 13: p.pasteMemory (slot); break;
+        case 14: p.setCurrentPresetName ("Preset " + juce::String (r.nextInt (100))); break;
+        default: (void) p.hasMemory (slot); (void) p.clipboardValid(); (void) p.getMemoryText (slot); break;
+    }
+}
+
+TEST (StateStress, EditorHostAndAudioThreadsShareTheProcessor)
+{
+    TestHost host;
+    auto& p = host.processor;
+
+    // A playing chain, so that the audio thread loads memories while the others edit them.
+    for (int slot = 0; slot < numMemorySlots; ++slot)
+    {
+        p.setStageValue (0, 0, 50 + slot);
+        p.storeMemory (slot);
+    }
+
+    for (int step = 0; step < 4; ++step)
+        p.setChainStepMemory (step, step + 1);
+
+    p.setGlobalValue (12, 1);
+    p.setGlobalValue (1, 2);   // 1/32: many cycle starts
+
+    juce::MemoryBlock savedState;
+    p.getStateInformation (savedState);
+
+    std::atomic<bool> editing { true };
+    std::atomic<int> blocks { 0 };
+
+    std::thread audio ([&]
+    {
+        for (int i = 0; editing && i < 200000; ++i)
+        {
+            host.playHead.playing = i % 700 < 690;
+
+            if (i % 1500 == 0)
+                host.playHead.ppq = 0.0;
+
+            host.play (host.blockSize);
+            blocks.fetch_add (1);
+        }
+    });
+
+    std::thread hostThread ([&]
+    {
+        for (int i = 0; i < 150; ++i)
+        {
+            juce::MemoryBlock block;
+            p.getStateInformation (block);
+            const auto& chosen = i % 3 == 0 ? savedState : block;
+            p.setStateInformation (chosen.getData(), (int) chosen.getSize());
+            (void) p.getCurrentPresetName();
+        }
+    });
+
+    juce::Random r (1234);
+
+    for (int i = 0; i < 3000; ++i)
+        userAction (p, r);
+
+    hostThread.join();
+    editing = false;
+    audio.join();
+
+    EXPECT_GT (blocks.load(), 0);
+    EXPECT_EQ (findValueOutOfRange (p.getModel().capture()), juce::String());
+
+    p.setStateInformation (savedState.getData(), (int) savedState.getSize());
+    host.playHead.playing = true;
+    host.playHead.ppq = 0.0;
+    const auto events = host.play (48000);
+    EXPECT_FALSE (eventsOfKind (events, &Event::isNoteOn).empty());
+    EXPECT_EQ (findValueOutOfRange (p.getModel().capture()), juce::String());
+}
+} // namespace
+} // namespace quorva

@@ -1,0 +1,271 @@
+#include "StateBytes.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <set>
+#include <thread>
+
+namespace quorva
+{
+namespace
+{
+using namespace test;
+
+/** The saved document without its preset name and memory slots. */
+juce::String documentWithoutMemories (StageSequencerAudioProcessor& processor)
+{
+    auto document = savedDocument (processor);
+    document->removeAttribute ("currentPresetName");
+    document->deleteAllChildElementsWithTagName ("MemorySlot");
+    return document->toString();
+}
+
+struct GenerativeEdits : ::testing::Test
+{
+    StageSequencerAudioProcessor processor;
+    const PatternModel& model = processor.getModel();
+
+    void setRange (int low, int high)
+    {
+        processor.setGlobalValue (9, high);
+        processor.setGlobalValue (8, low);
+        processor.setGlobalValue (9, high);
+    }
+
+    void setScale (int root, int type)
+    {
+        processor.setGlobalValue (5, 1);
+        processor.setGlobalValue (6, root);
+        processor.setGlobalValue (7, type);
+    }
+
+    void setPitches (int pitch)
+    {
+        for (int s = 0; s < 8; ++s)
+            processor.setStageValue (s, 0, pitch);
+    }
+};
+
+TEST_F (GenerativeEdits, RandomDrawsEachStageInUseFromTheRange)
+{
+    processor.setGlobalValue (2, 5);
+    setPitches (10);
+
+    for (int seed = 1; seed <= 20; ++seed)
+    {
+        processor.seedRandom (seed);
+        juce::Random reference (seed);
+        const auto revision = processor.getModelRevision();
+        processor.randomizePitches();
+
+        for (int s = 0; s < 5; ++s)
+            EXPECT_EQ (model.pitch[s].load(), 48 + reference.nextInt (25)) << seed << ' ' << s;
+
+        for (int s = 5; s < 8; ++s)
+            EXPECT_EQ (model.pitch[s].load(), 10);
+
+        EXPECT_EQ (processor.getModelRevision(), revision + 1);
+    }
+}
+
+TEST_F (GenerativeEdits, RandomWithScaleQuantizeChoosesPitchesThatAreInScaleAboveTheRoot)
+{
+    for (const auto& [root, type] : { std::pair { 2, 1 }, { 9, 11 }, { 5, 12 }, { 11, 6 } })
+    {
+        setScale (root, type);
+        setRange (30, 90);
+        std::set<int> seen;
+
+        for (int seed = 1; seed <= 30; ++seed)
+        {
+            processor.seedRandom (seed);
+            processor.randomizePitches();
+
+            for (int s = 0; s < 8; ++s)
+            {
+                const int pitch = model.pitch[s];
+                const int note = pitch + root;
+                EXPECT_GE (pitch, 30);
+                EXPECT_LE (pitch, 90);
+                EXPECT_EQ (processor.quantizeToScale (note), note) << root << ' ' << type << ' ' << pitch;
+                seen.insert (pitch);
+            }
+        }
+
+        EXPECT_GT (seen.size(), 10u);
+    }
+}
+
+TEST_F (GenerativeEdits, RandomWithoutAnInScalePitchChangesNothing)
+{
+    setScale (0, 1);   // C major: C# is not in it
+    setRange (61, 61);
+    const auto before = model.capture();
+    const auto revision = processor.getModelRevision();
+
+    processor.randomizePitches();
+
+    EXPECT_TRUE (model.capturePattern() == before.pattern);
+    EXPECT_EQ (processor.getModelRevision(), revision);
+}
+
+TEST_F (GenerativeEdits, MutateMakesItsDrawsInOrder)
+{
+    setPitches (60);
+
+    for (int seed = 1; seed <= 40; ++seed)
+    {
+        processor.seedRandom (seed);
+        juce::Random reference (seed);
+        auto expected = model.capturePattern();
+
+        for (int mutation = 0; mutation < 2; ++mutation)
+        {
+            const int s = reference.nextInt (8);
+
+            if (reference.nextBool())
+            {
+                const int index = reference.nextInt (24);   // 48..72 without the stage's own pitch
+                const int pitch = 48 + index;
+                expected.pitch[s] = pitch >= expected.pitch[s] ? pitch + 1 : pitch;
+            }
+            else
+            {
+                expected.probability[s] = std::clamp (expected.probability[s] + reference.nextFloat() * 0.3f - 0.15f, 0.0f, 1.0f);
+            }
+        }
+
+        processor.mutatePattern();
+        EXPECT_TRUE (model.capturePattern() == expected) << seed;
+    }
+}
+
+TEST_F (GenerativeEdits, MutateWithOneStageChangesOnlyStageZero)
+{
+    processor.setGlobalValue (2, 1);
+
+    for (int seed = 1; seed <= 30; ++seed)
+    {
+        const auto before = model.capturePattern();
+        processor.seedRandom (seed);
+        processor.mutatePattern();
+        const auto after = model.capturePattern();
+
+        for (int s = 1; s < 8; ++s)
+        {
+            EXPECT_EQ (after.pitch[s], before.pitch[s]);
+            EXPECT_EQ (after.probability[s], before.probability[s]);
+        }
+    }
+}
+
+TEST_F (GenerativeEdits, MutateKeepsProbabilityInItsRangeAndAPitchWithoutCandidates)
+{
+    processor.setGlobalValue (2, 1);
+    setRange (60, 60);
+    setPitches (60);
+
+    for (const float start : { 1.0f, 0.05f })
+    {
+        bool changed = false;
+
+        for (int seed = 1; seed <= 40; ++seed)
+        {
+            processor.setStageValue (0, 2, start);
+            processor.seedRandom (seed);
+            processor.mutatePattern();
+
+            const float probability = model.probability[0];
+            EXPECT_GE (probability, std::max (0.0f, start - 0.15f));
+            EXPECT_LE (probability, std::min (1.0f, start + 0.15f));
+            EXPECT_EQ (model.pitch[0].load(), 60);
+            changed |= probability != start;
+        }
+
+        EXPECT_TRUE (changed);
+    }
+}
+
+TEST_F (GenerativeEdits, ResetAllRestoresTheDefaultsButKeepsMemoriesAndThePresetName)
+{
+    processor.storeMemory (3);
+    processor.copyMemory (3);
+    processor.setCurrentPresetName ("Kept");
+    processor.queueMemoryLoad (3);
+    loadText (processor, R"(<StageSequencerState currentPresetName="Kept" slewTimeMs="500" slewEnabled="1" slewCurveMode="3"
+                                memoryChainEnabled="1" accentAmount="1" scaleQuantize="1" pitchRangeLow="3">
+                              <CurrentPattern direction="2" rate="5" mainLength="3"><Stage index="4" pitch="1" tie="1" condition="2"/></CurrentPattern>
+                              <Transpose index="3" value="7"/><MemoryChainStep index="1" slot="4" repeats="5"/>
+                            </StageSequencerState>)");
+    processor.storeMemory (3);
+    ASSERT_TRUE (processor.advanceChain());
+    const auto memoryText = processor.getMemoryText (3);
+    const auto revision = processor.getModelRevision();
+
+    processor.resetAll();
+
+    // Everything but the preset name and the memories equals a fresh processor's, with no slew time.
+    StageSequencerAudioProcessor fresh;
+    loadText (fresh, R"(<StageSequencerState slewTimeMs="0"/>)");
+    EXPECT_EQ (documentWithoutMemories (processor), documentWithoutMemories (fresh));
+
+    EXPECT_EQ (processor.getCurrentPresetName(), "Kept");
+    EXPECT_EQ (processor.getMemoryText (3), memoryText);
+    EXPECT_EQ (processor.getMemoryMask(), 1u << 3);
+    EXPECT_TRUE (processor.clipboardValid());
+    EXPECT_EQ (processor.getPendingMemoryLoad(), 3);
+    EXPECT_EQ (processor.getPlaybackState().chainPlayingStep.load(), -1);
+    EXPECT_GT (processor.getModelRevision(), revision);
+
+    processor.pullParametersIntoModel();
+    EXPECT_EQ (documentWithoutMemories (processor), documentWithoutMemories (fresh));
+}
+
+TEST_F (GenerativeEdits, BulkEditsStickWhileTheParametersArePulled)
+{
+    // The last edit is a state load whose values are fully known; before it, every bulk edit
+    // races a thread that keeps pulling the parameters, as the audio thread does.
+    StageSequencerAudioProcessor source;
+    for (int s = 0; s < 8; ++s)
+    {
+        source.setStageValue (s, 0, 30 + 9 * s);
+        source.setStageValue (s, 2, 0.1 * s);
+        source.setStageToggle (s, 4, s == 3);
+        source.setTransposeStep (s, 2 * s - 7);
+    }
+    source.setGlobalValue (2, 6);
+    source.setGlobalValue (8, 20);
+    source.setGlobalValue (9, 110);
+    const auto finalState = saveState (source);
+    const auto expected = source.getModel().capture();
+
+    std::atomic<bool> running { true };
+    std::thread puller ([&]
+    {
+        while (running)
+            processor.pullParametersIntoModel();
+    });
+
+    for (int i = 0; i < 300; ++i)
+    {
+        processor.seedRandom (i);
+        processor.randomizePitches();
+        processor.mutatePattern();
+        processor.resetAll();
+        loadState (processor, finalState);
+    }
+
+    running = false;
+    puller.join();
+    processor.pullParametersIntoModel();
+
+    const auto values = model.capture();
+    EXPECT_TRUE (values.pattern == expected.pattern);
+    EXPECT_TRUE (std::equal (std::begin (values.globals.transposeSteps), std::end (values.globals.transposeSteps),
+                             std::begin (expected.globals.transposeSteps)));
+    EXPECT_EQ (values.globals.pitchRangeLow, 20);
+    EXPECT_EQ (values.globals.pitchRangeHigh, 110);
+}
+} // namespace
+} // namespace quorva

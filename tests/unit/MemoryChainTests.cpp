@@ -1,0 +1,298 @@
+#include "StateBytes.h"
+#include "support/TestHost.h"
+
+#include <gtest/gtest.h>
+
+namespace quorva
+{
+namespace
+{
+using namespace test;
+
+constexpr int pulseSamples = 6000;   // "1/16" at 120 bpm and 48 kHz
+
+struct MemoryChain : ::testing::Test
+{
+    TestHost host;
+    StageSequencerAudioProcessor& p = host.processor;
+    const PlaybackState& playback = p.getPlaybackState();
+
+    /** Makes the current pattern `length` stages playing base, base + 1, ... */
+    void setPattern (int base, int length = 2)
+    {
+        p.setGlobalValue (2, length);
+
+        for (int s = 0; s < length; ++s)
+            p.setStageValue (s, 0, base + s);
+    }
+
+    /** Stores such a pattern into a slot, then makes the current pattern 40, 41 again. */
+    void storePattern (int slot, int base, int length = 2)
+    {
+        setPattern (base, length);
+        p.storeMemory (slot);
+        setPattern (40);
+    }
+
+    void setChainStep (int step, int memory, int repeats)
+    {
+        p.setChainStepMemory (step, memory);
+        p.setChainStepRepeats (step, repeats);
+    }
+
+    void setChainOn (bool on)     { p.setGlobalValue (12, on ? 1.0 : 0.0); }
+
+    /** The pitches of the note-ons in the next `pulses` pulses. */
+    std::vector<int> play (int pulses)
+    {
+        std::vector<int> pitches;
+
+        for (const auto& e : eventsOfKind (host.play ((juce::int64) pulses * pulseSamples), &Event::isNoteOn))
+            pitches.push_back (e.note());
+
+        return pitches;
+    }
+
+    std::pair<int, int> chainIndicators() const
+    {
+        return { playback.chainPlayingStep.load(), playback.chainRepeatCount.load() };
+    }
+};
+
+using Pitches = std::vector<int>;
+
+TEST_F (MemoryChain, TwoStepChainCountsRepeatsAtCycleStarts)
+{
+    storePattern (0, 60);
+    storePattern (1, 70);
+    setChainStep (0, 1, 2);
+    setChainStep (1, 2, 1);
+    setChainOn (true);
+
+    EXPECT_EQ (play (2), (Pitches { 60, 61 }));
+    EXPECT_EQ (chainIndicators(), std::make_pair (0, 1));
+    EXPECT_EQ (play (2), (Pitches { 60, 61 }));
+    EXPECT_EQ (chainIndicators(), std::make_pair (0, 2));
+    EXPECT_EQ (play (2), (Pitches { 70, 71 }));
+    EXPECT_EQ (chainIndicators(), std::make_pair (1, 1));
+    EXPECT_EQ (play (2), (Pitches { 60, 61 }));
+    EXPECT_EQ (chainIndicators(), std::make_pair (0, 1));
+}
+
+TEST_F (MemoryChain, StepsNamingEmptySlotsAreSkipped)
+{
+    storePattern (0, 60);
+    storePattern (1, 70);
+    setChainStep (0, 1, 1);
+    setChainStep (1, 5, 1);
+    setChainStep (2, 2, 1);
+    setChainOn (true);
+
+    EXPECT_EQ (play (6), (Pitches { 60, 61, 70, 71, 60, 61 }));
+}
+
+TEST_F (MemoryChain, AChainOfEmptySlotsNeverStarts)
+{
+    setPattern (40);
+    setChainStep (0, 3, 1);
+    setChainStep (4, 6, 2);
+    setChainOn (true);
+
+    EXPECT_EQ (play (4), (Pitches { 40, 41, 40, 41 }));
+    EXPECT_EQ (playback.chainPlayingStep.load(), -1);
+}
+
+TEST_F (MemoryChain, ASingleStepIsReloadedFromItsSlotEveryTime)
+{
+    storePattern (2, 70);
+    setChainStep (6, 3, 2);
+    setChainOn (true);
+
+    EXPECT_EQ (play (2), (Pitches { 70, 71 }));
+    p.setStageValue (0, 0, 50);   // a live edit lasts until the slot is loaded again
+    EXPECT_EQ (play (4), (Pitches { 50, 71, 70, 71 }));
+    p.setStageValue (1, 0, 52);
+    EXPECT_EQ (play (2), (Pitches { 70, 52 }));
+}
+
+TEST_F (MemoryChain, AChainSwitchedOnMidCycleStartsOnTheNextPulseWithItsFirstStage)
+{
+    storePattern (1, 70, 3);
+    setChainStep (0, 2, 1);
+    setPattern (40, 3);
+
+    EXPECT_EQ (play (1), (Pitches { 40 }));
+    setChainOn (true);
+    EXPECT_EQ (play (6), (Pitches { 70, 71, 72, 70, 71, 72 }));
+}
+
+TEST_F (MemoryChain, StoppingTheTransportRestartsTheChainFromItsFirstStep)
+{
+    storePattern (0, 60);
+    storePattern (1, 70);
+    setChainStep (0, 1, 1);
+    setChainStep (1, 2, 1);
+    setChainOn (true);
+
+    EXPECT_EQ (play (4), (Pitches { 60, 61, 70, 71 }));
+    host.playHead.playing = false;
+    host.processBlock (512);
+    EXPECT_EQ (playback.chainPlayingStep.load(), -1);
+    host.playHead.playing = true;
+    EXPECT_EQ (play (2), (Pitches { 60, 61 }));
+}
+
+TEST_F (MemoryChain, AQueuedLoadWaitsForTheCycleStartAndReanchorsTheClock)
+{
+    storePattern (1, 70);
+    setPattern (40, 3);
+
+    EXPECT_EQ (play (1), (Pitches { 40 }));
+    p.queueMemoryLoad (1);
+    EXPECT_EQ (p.getPendingMemoryLoad(), 1);
+
+    // Loaded at pulse 3; counted from song start, pulse 5 would play the second stage.
+    EXPECT_EQ (play (6), (Pitches { 41, 42, 70, 71, 70, 71 }));
+    EXPECT_EQ (p.getPendingMemoryLoad(), -1);
+}
+
+TEST_F (MemoryChain, ANewerQueuedLoadReplacesAnOlderOne)
+{
+    storePattern (3, 60);
+    storePattern (5, 70);
+    setPattern (40);
+
+    EXPECT_EQ (play (1), (Pitches { 40 }));
+    p.queueMemoryLoad (3);
+    p.queueMemoryLoad (5);
+    p.queueMemoryLoad (2);   // empty: ignored
+    EXPECT_EQ (play (5), (Pitches { 41, 70, 71, 70, 71 }));
+}
+
+TEST_F (MemoryChain, AQueuedLoadOfAClearedSlotWaitsUntilTheSlotIsFilledAgain)
+{
+    storePattern (0, 60);
+    p.queueMemoryLoad (0);
+    p.clearMemory (0);
+
+    EXPECT_EQ (play (4), (Pitches { 40, 41, 40, 41 }));
+    EXPECT_EQ (p.getPendingMemoryLoad(), 0);
+
+    // Fill the slot without touching the current pattern: a state without a current pattern.
+    StageSequencerAudioProcessor other;
+    other.setStageValue (0, 0, 80);
+    other.setStageValue (1, 0, 81);
+    other.setGlobalValue (2, 2);
+    other.storeMemory (0);
+    juce::XmlElement slot ("MemorySlot");
+    slot.setAttribute ("index", 0);
+    slot.addTextElement (other.getMemoryText (0));
+    loadText (p, "<StageSequencerState>" + slot.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()) + "</StageSequencerState>");
+
+    EXPECT_EQ (play (4), (Pitches { 80, 81, 80, 81 }));
+    EXPECT_EQ (p.getPendingMemoryLoad(), -1);
+}
+
+TEST_F (MemoryChain, WhenChainAndQueueMeetTheQueuedSlotStays)
+{
+    storePattern (0, 60);
+    storePattern (1, 70);
+    setChainStep (0, 1, 1);
+    p.queueMemoryLoad (1);
+    setChainOn (true);
+
+    EXPECT_EQ (play (2), (Pitches { 70, 71 }));
+    EXPECT_EQ (play (2), (Pitches { 60, 61 }));
+}
+
+//==============================================================================
+TEST_F (MemoryChain, StoreKeepsTextPatternAndMaskTogether)
+{
+    setPattern (50, 3);
+    const auto revision = p.getModelRevision();
+    p.storeMemory (4);
+
+    EXPECT_TRUE (p.hasMemory (4));
+    EXPECT_EQ (p.getMemoryMask(), 1u << 4);
+    EXPECT_EQ (p.getMemoryText (4), p.createMemoryXml()->toString());
+    EXPECT_GT (p.getModelRevision(), revision);
+
+    setPattern (30, 5);
+    ASSERT_TRUE (p.tryLoadMemory (4));
+    EXPECT_EQ (p.getModel().pitch[0].load(), 50);
+    EXPECT_EQ (p.getModel().mainLength.load(), 3);
+
+    p.clearMemory (4);
+    EXPECT_FALSE (p.hasMemory (4));
+    EXPECT_EQ (p.getMemoryMask(), 0u);
+    EXPECT_FALSE (p.tryLoadMemory (4));
+}
+
+TEST_F (MemoryChain, SlotsOutsideTheRangeDoNothing)
+{
+    p.storeMemory (0);
+    ASSERT_TRUE (p.copyMemory (0));
+    const auto before = saveState (p);
+
+    for (int slot : { -1, 6, 100 })
+    {
+        p.storeMemory (slot);
+        p.clearMemory (slot);
+        p.queueMemoryLoad (slot);
+        EXPECT_FALSE (p.copyMemory (slot));
+        EXPECT_FALSE (p.pasteMemory (slot));
+        EXPECT_FALSE (p.hasMemory (slot));
+        EXPECT_FALSE (p.tryLoadMemory (slot));
+        EXPECT_EQ (p.getMemoryText (slot), juce::String());
+    }
+
+    EXPECT_EQ (saveState (p), before);
+    EXPECT_EQ (p.getPendingMemoryLoad(), -1);
+    EXPECT_TRUE (p.clipboardValid());
+}
+
+TEST_F (MemoryChain, PasteMakesTheSlotAndTheCurrentPatternTheCopiedOne)
+{
+    storePattern (0, 60);
+    storePattern (1, 70);
+    setChainStep (0, 1, 1);
+    setChainOn (true);
+    play (2);
+    ASSERT_EQ (playback.chainPlayingStep.load(), 0);
+
+    ASSERT_TRUE (p.copyMemory (1));
+    ASSERT_TRUE (p.clipboardValid());
+    ASSERT_TRUE (p.pasteMemory (3));
+
+    EXPECT_TRUE (p.hasMemory (3));
+    EXPECT_EQ (p.getMemoryText (3), p.getMemoryText (1));
+    EXPECT_EQ (p.getModel().pitch[0].load(), 70);
+    EXPECT_EQ (playback.chainPlayingStep.load(), -1);
+    EXPECT_TRUE (p.pasteMemory (4));   // the clipboard stays valid
+
+    EXPECT_FALSE (p.copyMemory (2));   // empty: the clipboard empties too
+    EXPECT_FALSE (p.clipboardValid());
+    EXPECT_FALSE (p.pasteMemory (5));
+    EXPECT_FALSE (p.hasMemory (5));
+}
+
+TEST_F (MemoryChain, NextChainStepWrapsAndSkipsUnplayableSteps)
+{
+    p.storeMemory (0);
+    p.storeMemory (1);
+    setChainStep (2, 1, 1);
+    setChainStep (5, 2, 1);
+    setChainStep (6, 6, 1);   // M6 is empty
+
+    const std::pair<int, int> cases[] { { -1, 2 }, { 2, 5 }, { 5, 2 }, { 7, 2 }, { 0, 2 } };
+
+    for (const auto& [from, expected] : cases)
+        EXPECT_EQ (p.nextChainStep (from), expected) << from;
+
+    setChainStep (5, 0, 1);
+    EXPECT_EQ (p.nextChainStep (2), 2);
+    p.clearMemory (0);
+    EXPECT_EQ (p.nextChainStep (-1), -1);
+}
+} // namespace
+} // namespace quorva
