@@ -14,7 +14,11 @@ double rateToQuarterNotes (int rate) noexcept
 
 int roundHalfAway (double value) noexcept
 {
-    return (int) std::round (value);
+    // Kept off the maths library: this runs for every parameter in every block. The difference
+    // from the truncated value is exact for anything inside the int range.
+    const int whole = (int) value;
+    const double rest = value - whole;
+    return rest >= 0.5 ? whole + 1 : (rest <= -0.5 ? whole - 1 : whole);
 }
 
 int floorMod (int value, int modulus) noexcept

@@ -9,7 +9,7 @@ enum Direction { directionForward, directionBackward, directionPingPong, directi
 /** Length of one clock pulse in quarter notes for a rate index (clamped to the list's ends). */
 double rateToQuarterNotes (int rate) noexcept;
 
-/** Rounds to the nearest integer, halves away from zero. */
+/** Rounds to the nearest integer, halves away from zero; the value must lie inside the int range. */
 int roundHalfAway (double value) noexcept;
 
 /** Remainder that is never negative (modulus > 0). */

@@ -11,7 +11,7 @@ int gateLengthSamples (float gate, double bpm, double pulseLength, int ratchetCo
 {
     const double fraction = std::clamp (gate, 0.05f, 1.0f);
     const double samples = fraction * (60.0 / bpm) * pulseLength / std::clamp (ratchetCount, 1, 4) * sampleRate;
-    return std::max (1, roundHalfAway (samples));
+    return std::max (1, roundHalfAway (std::min (samples, 1.0e9)));
 }
 
 int slideStartBend (int lastNote, int newNote) noexcept

@@ -133,7 +133,8 @@ private:
     void pushGlobalValues (const ModelValues& values) noexcept;
     void pushValue (int parameterIndex, float plainValue) noexcept;
     void gestureWrite (int parameterIndex, float plainValue);
-    float readPlainValue (int parameterIndex) const noexcept;
+    float readFloatValue (int parameterIndex) const noexcept;
+    int readWholeValue (int parameterIndex) const noexcept;
     void bumpRevision() noexcept                                { modelRevision.fetch_add (1); }
 
     //============================================================================== memories

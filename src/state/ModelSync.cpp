@@ -45,19 +45,24 @@ namespace
 } // namespace
 
 //==============================================================================
-float StageSequencerAudioProcessor::readPlainValue (int index) const noexcept
+float StageSequencerAudioProcessor::readFloatValue (int index) const noexcept
+{
+    return static_cast<juce::AudioParameterFloat*> (parameters[(size_t) index])->get();
+}
+
+int StageSequencerAudioProcessor::readWholeValue (int index) const noexcept
 {
     auto* parameter = parameters[(size_t) index];
 
     switch (parameterKinds[(size_t) index])
     {
-        case ParameterKind::integer:  return (float) static_cast<juce::AudioParameterInt*> (parameter)->get();
-        case ParameterKind::floating: return static_cast<juce::AudioParameterFloat*> (parameter)->get();
-        case ParameterKind::choice:   return (float) static_cast<juce::AudioParameterChoice*> (parameter)->getIndex();
-        case ParameterKind::toggle:   return static_cast<juce::AudioParameterBool*> (parameter)->get() ? 1.0f : 0.0f;
+        case ParameterKind::integer:  return static_cast<juce::AudioParameterInt*> (parameter)->get();
+        case ParameterKind::floating: return roundHalfAway (static_cast<juce::AudioParameterFloat*> (parameter)->get());
+        case ParameterKind::choice:   return static_cast<juce::AudioParameterChoice*> (parameter)->getIndex();
+        case ParameterKind::toggle:   return static_cast<juce::AudioParameterBool*> (parameter)->get() ? 1 : 0;
     }
 
-    return 0.0f;
+    return 0;
 }
 
 void StageSequencerAudioProcessor::pushValue (int index, float plainValue) noexcept
@@ -325,15 +330,15 @@ void StageSequencerAudioProcessor::pullStageParameters() noexcept
     using ParameterIndex::stage;
     bool changed = false;
 
-    const auto readInt = [this] (int index) { return roundHalfAway (readPlainValue (index)); };
-    const auto readBool = [this] (int index) { return readPlainValue (index) >= 0.5f; };
+    const auto readInt = [this] (int index) { return readWholeValue (index); };
+    const auto readBool = [this] (int index) { return readWholeValue (index) != 0; };
 
     for (int s = 0; s < numStages; ++s)
     {
         changed |= storeIfDifferent (model.pitch[s], readInt (stage (s, fieldPitch)));
         changed |= storeIfDifferent (model.pulses[s], readInt (stage (s, fieldPulses)));
-        changed |= storeIfApart (model.probability[s], readPlainValue (stage (s, fieldProbability)));
-        changed |= storeIfApart (model.gate[s], readPlainValue (stage (s, fieldGate)));
+        changed |= storeIfApart (model.probability[s], readFloatValue (stage (s, fieldProbability)));
+        changed |= storeIfApart (model.gate[s], readFloatValue (stage (s, fieldGate)));
         changed |= storeIfDifferent (model.ratchet[s], readInt (stage (s, fieldRatchet)));
         changed |= storeIfDifferent (model.velocity[s], readInt (stage (s, fieldVelocity)));
         changed |= storeIfDifferent (model.condition[s], conditionCodeForChoice (readInt (stage (s, fieldCondition))));
@@ -354,8 +359,8 @@ void StageSequencerAudioProcessor::pullGlobalParameters() noexcept
 {
     using namespace ParameterIndex;
 
-    const auto readInt = [this] (int index, int lo, int hi) { return nearestClamped (readPlainValue (index), lo, hi); };
-    const auto readBool = [this] (int index) { return readPlainValue (index) >= 0.5f; };
+    const auto readInt = [this] (int index, int lo, int hi) { return std::clamp (readWholeValue (index), lo, hi); };
+    const auto readBool = [this] (int index) { return readWholeValue (index) != 0; };
 
     bool changed = false;
     bool chainChanged = false;

@@ -119,6 +119,16 @@ TEST (PulseBoundary, FoundBoundariesStartTheirPulseWholeForEveryRate)
     }
 }
 
+TEST (Rounding, HalvesGoAwayFromZero)
+{
+    struct Case { double value; int rounded; };
+    const Case cases[] { { 2.5, 3 }, { -2.5, -3 }, { 2.4999999, 2 }, { -0.5, -1 }, { 0.49999999999999994, 0 },
+                         { -0.49999999999999994, 0 }, { 1.0e9 + 0.5, 1000000001 }, { 7.0, 7 }, { -7.0, -7 } };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (roundHalfAway (c.value), c.rounded) << c.value;
+}
+
 TEST (RateTable, GivesPulseLengthsAndClampsTheIndex)
 {
     EXPECT_EQ (rateToQuarterNotes (1), 0.25);
