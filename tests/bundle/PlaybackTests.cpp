@@ -2,6 +2,8 @@
 
 #include "BundleTestSupport.h"
 
+#include "processor/StageSequencerAudioProcessor.h"
+
 namespace quorva::test
 {
 namespace
@@ -219,5 +221,42 @@ TEST_F (BundleTest, StateSurvivesARoundTripThroughAFreshInstance)
     ASSERT_EQ (ons.size(), 4u);
     EXPECT_EQ (ons[1].sample, 12000);
     EXPECT_EQ (ons[2].message.getNoteNumber(), 64);
+}
+
+TEST_F (BundleTest, WholeStateWithMemoriesAndChainSurvivesAHostProject)
+{
+    // A project as a user leaves it: edited pattern and globals, transpose, two memories, a chain
+    // that plays them, and a preset name.
+    StageSequencerAudioProcessor author;
+    author.setCurrentPresetName ("Night & Day <live>");
+    author.setStageValue (0, 0, 48);
+    author.setGlobalValue (1, 0);
+    author.storeMemory (0);
+    author.setStageValue (0, 0, 72);
+    author.setStageValue (0, 2, 0.37);
+    author.storeMemory (4);
+    author.setTransposeStep (3, -7);
+    author.setGlobalValue (11, 0);
+    author.setChainStepMemory (0, 1);
+    author.setChainStepMemory (1, 5);
+    author.setChainStepRepeats (1, 2);
+    author.setGlobalValue (12, 1);
+
+    juce::MemoryBlock project;
+    author.getStateInformation (project);
+
+    host.setPluginState (project);
+    EXPECT_EQ (host.getPluginState(), project);
+
+    hosting::HostHarness reopened;
+    juce::String error;
+    ASSERT_TRUE (reopened.load (builtBundle(), 48000.0, 512, error)) << error;
+    reopened.setPluginState (host.getPluginState());
+    EXPECT_EQ (reopened.getPluginState(), project);
+
+    // The chain starts on the first pulse with M1 (pitch 48, eighths).
+    const auto ons = noteOns (reopened.play (12000));
+    ASSERT_FALSE (ons.empty());
+    EXPECT_EQ (ons[0].message.getNoteNumber(), 48);
 }
 } // namespace quorva::test
