@@ -51,9 +51,7 @@ std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text)
 
 std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int size)
 {
-    constexpr juce::uint32 magicXmlNumber = 0x21324356;
-
-    if (data == nullptr || size <= 8 || juce::ByteOrder::littleEndianInt (data) != magicXmlNumber)
+    if (data == nullptr || size <= 8 || juce::ByteOrder::littleEndianInt (data) != stateBlockMagic)
         return {};
 
     const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));

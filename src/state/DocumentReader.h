@@ -4,6 +4,9 @@
 
 namespace quorva
 {
+/** First four bytes (little-endian) of a state block as copyXmlToBinary writes it. */
+constexpr juce::uint32 stateBlockMagic = 0x21324356;
+
 /** False for texts that JUCE's XML parser must not see: it reads past the end of invalid
     UTF-8, loops forever on a processing instruction followed by text inside an element, and
     expands entities from a DOCTYPE without limit. The plug-in's own documents contain none. */

@@ -3,6 +3,7 @@
 
 #include "hosting/HostHarness.h"
 #include "hosting/MidiFileExport.h"
+#include "state/DocumentReader.h"
 
 #include <cmath>
 #include <iostream>
@@ -15,7 +16,6 @@ using namespace quorva::hosting;
 namespace
 {
 constexpr int quartersPerBar = 4;
-constexpr juce::uint32 stateBlockMagic = 0x21324356;
 
 const char* const usage = R"(Usage: quorva-render [options]
 
@@ -191,7 +191,7 @@ bool readStateFile (const juce::File& file, juce::MemoryBlock& pluginState, juce
         return true;
     }
 
-    if (const auto xml = juce::parseXML (bytes.toString()))
+    if (const auto xml = parseDocument (bytes.toString()))
     {
         juce::AudioProcessor::copyXmlToBinary (*xml, pluginState);
         return true;
