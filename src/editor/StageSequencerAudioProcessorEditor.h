@@ -2,6 +2,7 @@
 
 #include "PlaybackDisplay.h"
 #include "UserFolders.h"
+#include "controls/CompactComboLookAndFeel.h"
 #include "controls/QuorvaKnobLookAndFeel.h"
 #include "controls/ResettableComboBox.h"
 #include "controls/ResettableRangeSlider.h"
@@ -33,6 +34,7 @@ public:
 
     //============================================================================== members, in construction order
     QuorvaKnobLookAndFeel knobLookAndFeel;
+    CompactComboLookAndFeel compactComboLook;
     juce::Component scaledContent;
     juce::ImageComponent makerLogo, productLogo;
 
