@@ -38,6 +38,19 @@ INSTANTIATE_TEST_SUITE_P (States, ToggleDoubleClick,
                           ::testing::Values (ToggleCase { false, false }, ToggleCase { false, true },
                                              ToggleCase { true, false }, ToggleCase { true, true }));
 
+/** A 32 x 22 toggle painted on a transparent image. */
+juce::Image paintToggle (const juce::String& text, bool on, bool highlighted, bool down)
+{
+    ResettableToggleButton toggle (text);
+    toggle.setBounds (0, 0, 32, 22);
+    toggle.setToggleState (on, juce::dontSendNotification);
+
+    juce::Image image (juce::Image::ARGB, 32, 22, true);
+    juce::Graphics g (image);
+    toggle.paintButton (g, highlighted, down);
+    return image;
+}
+
 struct PadCase
 {
     bool on, highlighted, down;
@@ -55,17 +68,7 @@ using TogglePainting = ::testing::TestWithParam<PadCase>;
 TEST_P (TogglePainting, FillsThePadForEachState)
 {
     const auto [on, highlighted, down, colour] = GetParam();
-    ResettableToggleButton toggle ("TIE");
-    toggle.setBounds (0, 0, 32, 22);
-    toggle.setToggleState (on, juce::dontSendNotification);
-
-    juce::Image image (juce::Image::ARGB, 32, 22, true);
-    {
-        juce::Graphics g (image);
-        toggle.paintButton (g, highlighted, down);
-    }
-
-    const auto pixel = image.getPixelAt (3, 11);
+    const auto pixel = paintToggle ("TIE", on, highlighted, down).getPixelAt (3, 11);
     const auto expected = juce::Colour (colour);
     EXPECT_NEAR (pixel.getAlpha(), expected.getAlpha(), 3);
     EXPECT_NEAR (pixel.getRed(), expected.getRed(), 3);
@@ -83,20 +86,13 @@ TEST (ToggleLabel, IsDrawnBrightWhenOnAndGreyWhenOff)
 {
     const auto brightestLabelPixel = [] (bool on)
     {
-        ResettableToggleButton toggle ("ON");
-        toggle.setBounds (0, 0, 32, 22);
-        toggle.setToggleState (on, juce::dontSendNotification);
-        juce::Image image (juce::Image::RGB, 32, 22, true);
-        {
-            juce::Graphics g (image);
-            toggle.paintButton (g, false, false);
-        }
-
+        const auto image = paintToggle ("ON", on, false, false);
         int brightest = 0;
 
         for (int y = 6; y < 16; ++y)
             for (int x = 8; x < 24; ++x)
-                brightest = juce::jmax (brightest, (int) image.getPixelAt (x, y).getRed());
+                if (image.getPixelAt (x, y).getAlpha() == 255)
+                    brightest = juce::jmax (brightest, (int) image.getPixelAt (x, y).getRed());
 
         return brightest;
     };
