@@ -82,7 +82,7 @@ TEST_F (UiSettingsFile, DefaultWidthIsWrittenAsTheseBytes)
 
 TEST_F (UiSettingsFile, SavedWidthIsClampedAndReadBack)
 {
-    for (const auto [saved, loaded] : { std::pair { 1400, 1400 }, std::pair { 5000, 1800 }, std::pair { 10, 750 } })
+    for (const auto& [saved, loaded] : { std::pair { 1400, 1400 }, std::pair { 5000, 1800 }, std::pair { 10, 750 } })
     {
         ASSERT_TRUE (uiSettings::saveEditorWidth (folders, saved));
         EXPECT_EQ (uiSettings::loadEditorWidth (folders), loaded) << "saved " << saved;
@@ -109,7 +109,9 @@ TEST_F (UiSettingsFile, FolderInPlaceOfTheFileFailsQuietlyAndStays)
         ASSERT_TRUE (file.createDirectory());
 
         if (! empty)
+        {
             ASSERT_TRUE (file.getChildFile ("inside").replaceWithText ("x"));
+        }
 
         EXPECT_EQ (uiSettings::loadEditorWidth (folders), 1050);
         EXPECT_FALSE (uiSettings::saveEditorWidth (folders, 1400));
