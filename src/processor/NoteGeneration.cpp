@@ -54,14 +54,12 @@ void StageSequencerAudioProcessor::planGlide (Block& block) noexcept
     }
 }
 
-void StageSequencerAudioProcessor::sendGlideBends (juce::MidiBuffer& midiOut, Block& block) noexcept
+void StageSequencerAudioProcessor::sendGlideBends (juce::MidiBuffer& midiOut, const Block& block) noexcept
 {
     // A new note's own bend sets the pitch from its sample on: the old glide stops there.
     for (int i = 0; i < block.glide.count; ++i)
         if (block.glide.sample[i] < block.glideCut)
             midi::pitchBend (midiOut, block.glide.value[i], block.glide.sample[i]);
-
-    block.glide.count = 0;
 }
 
 int StageSequencerAudioProcessor::findDueNoteOff (int numSamples) noexcept

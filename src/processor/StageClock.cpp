@@ -5,6 +5,14 @@
 
 namespace quorva
 {
+namespace
+{
+    // Bounds the work of one block whatever tempo a host reports. What hosts offer stays well
+    // below it: 999 bpm, "1/32T" with four ratchets, 22.05 kHz and 65536-sample blocks make
+    // about 2400 points.
+    constexpr int maxTriggerPointsPerBlock = 4096;
+} // namespace
+
 void StageSequencerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiOut)
 {
     const juce::ScopedNoDenormals noDenormals;
@@ -57,9 +65,8 @@ void StageSequencerAudioProcessor::playBlock (juce::MidiBuffer& midiOut, Block& 
 
     showPulseInProgress (block, pulseInProgress);
 
-    // Each trigger point is handled at its own sample, in time order; a sample holds at most one,
-    // which bounds the work by the block size whatever the tempo.
-    for (int from = 0; from < block.numSamples;)
+    // Each trigger point is handled at its own sample, in time order; a sample holds at most one.
+    for (int from = 0, points = 0; from < block.numSamples && points < maxTriggerPointsPerBlock; ++points)
     {
         Trigger trigger;
 

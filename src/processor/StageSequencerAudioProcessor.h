@@ -117,7 +117,7 @@ private:
     struct Trigger;
     void flushOrphans (juce::MidiBuffer& midi) noexcept;
     void planGlide (Block& block) noexcept;
-    void sendGlideBends (juce::MidiBuffer& midi, Block& block) noexcept;
+    void sendGlideBends (juce::MidiBuffer& midi, const Block& block) noexcept;
     int findDueNoteOff (int numSamples) noexcept;
     void sendDueNoteOff (juce::MidiBuffer& midi, Block& block, int beforeSample) noexcept;
     void endSoundingNote (juce::MidiBuffer& midi, int sample) noexcept;

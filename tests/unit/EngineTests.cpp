@@ -41,6 +41,18 @@ struct EngineTest : ::testing::Test
 
     void setLength (int length)             { p.setGlobalValue (2, length); }
     void setPitch (int stage, int pitch)    { p.setStageValue (stage, 0, pitch); }
+
+    /** Five stages with pitches 60..64, so that each note names its stage. */
+    void fiveStagesNamedByPitch (int direction, int ratchet)
+    {
+        p.setGlobalValue (0, direction);
+        setLength (5);
+        for (int s = 0; s < 5; ++s)
+        {
+            setPitch (s, 60 + s);
+            p.setStageValue (s, 4, ratchet);
+        }
+    }
 };
 } // namespace
 
@@ -132,17 +144,9 @@ TEST_F (EngineTest, StageWalkFollowsDirectionAndSkips)
 
 TEST_F (EngineTest, RandomKeepsARatchetGroupOnOneStageAndReachesEveryStage)
 {
-    TestHost h (48000.0, 512, 7);
-    h.processor.setGlobalValue (0, 3);
-    h.processor.setGlobalValue (2, 5);
-    for (int s = 0; s < 5; ++s)
-    {
-        h.processor.setStageValue (s, 0, 60 + s);
-        h.processor.setStageValue (s, 4, 3);
-    }
-
+    fiveStagesNamedByPitch (3, 3);
     std::map<juce::int64, std::set<int>> notesPerPulse;
-    for (const auto& on : noteOns (h.play (300 * pulseSamples)))
+    for (const auto& on : noteOns (host.play (300 * pulseSamples)))
         notesPerPulse[on.sample / pulseSamples].insert (on.note());
 
     ASSERT_EQ (notesPerPulse.size(), 300u);
@@ -158,15 +162,10 @@ TEST_F (EngineTest, RandomKeepsARatchetGroupOnOneStageAndReachesEveryStage)
 
 TEST_F (EngineTest, WalkerStepsOneStageBackOrAheadOrStays)
 {
-    TestHost h (48000.0, 512, 7);
-    h.processor.setGlobalValue (0, 4);
-    h.processor.setGlobalValue (2, 5);
-    for (int s = 0; s < 5; ++s)
-        h.processor.setStageValue (s, 0, 60 + s);
-
+    fiveStagesNamedByPitch (4, 1);
     std::map<int, int> stepCounts;
     int previous = 0;   // the walk starts from position 0
-    for (const auto& on : noteOns (h.play (300 * pulseSamples)))
+    for (const auto& on : noteOns (host.play (300 * pulseSamples)))
     {
         stepCounts[(on.note() - 60 - previous + 7) % 5 - 2]++;
         previous = on.note() - 60;
@@ -176,6 +175,19 @@ TEST_F (EngineTest, WalkerStepsOneStageBackOrAheadOrStays)
     EXPECT_GT (stepCounts[-1], 50);
     EXPECT_GT (stepCounts[0], 50);
     EXPECT_GT (stepCounts[1], 50);
+}
+
+TEST_F (EngineTest, AnAbsurdTempoPlaysABoundedNumberOfNotesPerBlock)
+{
+    // Pulses far shorter than a sample: one trigger point per sample at most, and a bounded
+    // number per block.
+    TestHost h (48000.0, 65536);
+    h.playHead.bpm = 1.0e7;
+    h.processor.setGlobalValue (1, 7);
+    const auto ons = noteOns (h.processBlock (65536));
+    EXPECT_EQ (ons.size(), 4096u);
+    for (size_t i = 1; i < ons.size(); ++i)
+        ASSERT_GT (ons[i].sample, ons[i - 1].sample);
 }
 
 TEST_F (EngineTest, AllStagesSkippedPlaysNothing)
