@@ -1,4 +1,5 @@
 #include "processor/ClockMath.h"
+#include "support/BusyPattern.h"
 #include "support/TestHost.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <set>
+#include <tuple>
 
 using namespace quorva;
 using namespace quorva::test;
@@ -175,6 +177,31 @@ TEST_F (EngineTest, WalkerStepsOneStageBackOrAheadOrStays)
     EXPECT_GT (stepCounts[-1], 50);
     EXPECT_GT (stepCounts[0], 50);
     EXPECT_GT (stepCounts[1], 50);
+}
+
+TEST_F (EngineTest, NotesDoNotDependOnTheBlockSize)
+{
+    using Note = std::tuple<juce::int64, bool, int, int>;
+    const auto render = [] (int blockSize)
+    {
+        TestHost h (44100.0, blockSize);
+        h.playHead.bpm = 171.0;
+        setUpBusyPattern (h.processor);
+        h.processor.setStageToggle (3, 2, true);
+
+        std::vector<Note> notes;
+        for (const auto& e : h.play (4 * 44100))
+            if (e.isNoteOn() || e.isNoteOff())
+                notes.emplace_back (e.sample, e.isNoteOn(), e.note(), e.message.getVelocity());
+        return notes;
+    };
+
+    // Blocks of one sample hold at most one trigger point each.
+    const auto reference = render (1);
+    ASSERT_GT (reference.size(), 400u);
+
+    for (const int blockSize : { 7, 64, 333, 512, 4096, 8192 })
+        EXPECT_EQ (render (blockSize), reference) << "blocks of " << blockSize;
 }
 
 TEST_F (EngineTest, AnAbsurdTempoPlaysABoundedNumberOfNotesPerBlock)
