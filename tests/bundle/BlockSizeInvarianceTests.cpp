@@ -2,77 +2,114 @@
 
 #include "BundleTestSupport.h"
 
-#include "processor/ClockMath.h"
-#include "processor/StageSequencerAudioProcessor.h"
-
+#include <algorithm>
 #include <tuple>
 
 namespace quorva::test
 {
 namespace
 {
-/** A project whose pattern uses everything that decides when and what a note plays: every
-    ratchet count, several pulse counts, ties and a tie-ahead, slides, conditions, accumulators,
-    a skipped stage, a rest, accents, scale quantize and the transpose sequencer, played through
-    a chain of two memories with repeats. Every stage sounds for sure, so no draw decides. */
-juce::MemoryBlock busyProject (int rate)
+/** One stage of a pattern element, as the state document writes it. */
+struct StageSetup
 {
-    StageSequencerAudioProcessor author;
-    author.setGlobalValue (1, rate);
-    author.setGlobalValue (2, 8);
+    int pitch, pulses, ratchet;
+    double gate;
+    int condition, accAmount, accCycles;
+    bool tie, slide, skip, on, accent;
+};
 
-    struct StageSetup { int pitch, pulses, ratchet; double gate; int condition, accAmount, accCycles; bool tie, slide, skip, on, accent; };
-    const StageSetup stages[8] {
-        { 48, 1, 1, 0.5,  0,  2, 3, false, false, false, true,  true },
-        { 55, 2, 2, 0.9,  0,  0, 4, false, true,  false, true,  false },
-        { 60, 1, 3, 0.3,  3,  0, 4, false, true,  false, true,  false },   // "2:4"
-        { 62, 3, 4, 0.75, 0, -1, 4, false, false, false, true,  true },
-        { 65, 1, 1, 1.0,  0,  0, 4, false, false, false, true,  false },   // held by the tie ahead
-        { 67, 2, 2, 0.5,  0,  0, 4, true,  false, false, true,  false },
-        { 70, 1, 4, 0.6,  1,  3, 2, false, true,  true,  true,  false },   // "1:2", skipped
-        { 72, 1, 1, 0.6,  1,  0, 4, false, false, false, false, false },   // a rest
-    };
+/** A pattern that uses everything that decides when and what a note plays: every ratchet count,
+    several pulse counts, ties and a tie-ahead, slides, conditions, accumulators, a skipped stage,
+    a rest and accents. Every stage sounds for sure, so no draw decides. */
+const StageSetup busyStages[8] {
+    { 48, 1, 1, 0.5,  0,  2, 3, false, false, false, true,  true },
+    { 55, 2, 2, 0.9,  0,  0, 4, false, true,  false, true,  false },
+    { 60, 1, 3, 0.3,  4,  0, 4, false, true,  false, true,  false },   // "2:4"
+    { 62, 3, 4, 0.75, 0, -1, 4, false, false, false, true,  true },
+    { 65, 1, 1, 1.0,  0,  0, 4, false, false, false, true,  false },   // held by the tie ahead
+    { 67, 2, 2, 0.5,  0,  0, 4, true,  false, false, true,  false },
+    { 70, 1, 4, 0.6,  1,  3, 2, false, true,  true,  true,  false },   // "1:2", skipped
+    { 72, 1, 1, 0.6,  1,  0, 4, false, false, false, false, false },   // a rest
+};
 
-    for (int s = 0; s < 8; ++s)
+std::unique_ptr<juce::XmlElement> patternElement (const juce::String& tag, int direction, int rate, int velocity)
+{
+    auto element = std::make_unique<juce::XmlElement> (tag);
+    element->setAttribute ("direction", direction);
+    element->setAttribute ("rate", rate);
+    element->setAttribute ("mainLength", 8);
+
+    for (int i = 0; i < 8; ++i)
     {
-        const auto& stage = stages[s];
-        author.setStageValue (s, 0, stage.pitch);
-        author.setStageValue (s, 1, stage.pulses);
-        author.setStageValue (s, 2, 1.0);
-        author.setStageValue (s, 3, stage.gate);
-        author.setStageValue (s, 4, stage.ratchet);
-        author.setStageValue (s, 6, stage.condition);
-        author.setStageValue (s, 7, stage.accAmount);
-        author.setStageValue (s, 8, stage.accCycles);
-        author.setStageToggle (s, 0, stage.on);
-        author.setStageToggle (s, 1, stage.accent);
-        author.setStageToggle (s, 2, stage.tie);
-        author.setStageToggle (s, 3, stage.slide);
-        author.setStageToggle (s, 4, stage.skip);
+        const auto& stage = busyStages[i];
+        auto* child = element->createNewChildElement ("Stage");
+        child->setAttribute ("index", i);
+        child->setAttribute ("pitch", stage.pitch);
+        child->setAttribute ("pulses", stage.pulses);
+        child->setAttribute ("probability", 1.0);
+        child->setAttribute ("gate", stage.gate);
+        child->setAttribute ("ratchet", stage.ratchet);
+        child->setAttribute ("velocity", velocity);
+        child->setAttribute ("on", stage.on ? 1 : 0);
+        child->setAttribute ("skip", stage.skip ? 1 : 0);
+        child->setAttribute ("tie", stage.tie ? 1 : 0);
+        child->setAttribute ("slide", stage.slide ? 1 : 0);
+        child->setAttribute ("accent", stage.accent ? 1 : 0);
+        child->setAttribute ("condition", stage.condition);
+        child->setAttribute ("accAmount", stage.accAmount);
+        child->setAttribute ("accCycles", stage.accCycles);
     }
 
-    author.setGlobalValue (5, 1);   // scale quantize, D Dorian
-    author.setGlobalValue (6, 2);
-    author.setGlobalValue (7, 5);
-    author.setGlobalValue (10, 3);
-    author.setGlobalValue (11, 0);  // transpose steps of a quarter note
-    const int transpose[3] { 0, 5, -3 };
-    for (int step = 0; step < 3; ++step)
-        author.setTransposeStep (step, transpose[step]);
+    return element;
+}
 
-    author.storeMemory (0);
-    author.setGlobalValue (1, rate == 7 ? 2 : 7);   // the second memory runs at another rate
-    author.setGlobalValue (0, 2);                   // and Ping-Pong
-    author.setStageValue (0, 0, 43);
-    author.storeMemory (1);
+/** The busy pattern with scale quantize and the transpose sequencer, played through a chain of
+    two memories with repeats: M1 at `rate` twice, then M2, Ping-Pong at another rate and softer. */
+juce::MemoryBlock busyProject (int rate)
+{
+    juce::XmlElement state ("StageSequencerState");
+    state.setAttribute ("version", 14);
+    state.setAttribute ("accentAmount", 20);
+    state.setAttribute ("accumulatorMode", 0);
+    state.setAttribute ("transposeLength", 3);
+    state.setAttribute ("transposeRate", 0);
+    state.setAttribute ("scaleQuantize", 1);
+    state.setAttribute ("scaleRoot", 2);
+    state.setAttribute ("scaleType", 5);   // D Dorian
+    state.setAttribute ("memoryChainEnabled", 1);
+    state.addChildElement (patternElement ("CurrentPattern", 0, rate, 100).release());
 
-    author.setChainStepMemory (0, 1);
-    author.setChainStepRepeats (0, 2);
-    author.setChainStepMemory (1, 2);
-    author.setGlobalValue (12, 1);
+    const int transpose[8] { 0, 5, -3 };
+    for (int i = 0; i < 8; ++i)
+    {
+        auto* step = state.createNewChildElement ("Transpose");
+        step->setAttribute ("index", i);
+        step->setAttribute ("value", transpose[i]);
+    }
+
+    for (int i = 0; i < 8; ++i)
+    {
+        auto* step = state.createNewChildElement ("MemoryChainStep");
+        step->setAttribute ("index", i);
+        step->setAttribute ("slot", i < 2 ? i + 1 : 0);
+        step->setAttribute ("repeats", i == 0 ? 2 : 1);
+    }
+
+    const std::unique_ptr<juce::XmlElement> memories[2] {
+        patternElement ("StageSequencerMemory", 0, rate, 100),
+        patternElement ("StageSequencerMemory", 2, rate == 7 ? 2 : 7, 90),
+    };
+
+    for (int slot = 0; slot < 2; ++slot)
+    {
+        memories[slot]->setAttribute ("version", 15);
+        auto* element = state.createNewChildElement ("MemorySlot");
+        element->setAttribute ("index", slot);
+        element->addTextElement (memories[slot]->toString());
+    }
 
     juce::MemoryBlock project;
-    author.getStateInformation (project);
+    juce::AudioProcessor::copyXmlToBinary (state, project);
     return project;
 }
 
@@ -93,19 +130,20 @@ std::vector<Note> notesOf (const std::vector<hosting::MidiEvent>& events)
 
 TEST_F (BundleTest, EveryNoteSoundsAtItsOwnSampleWhateverTheBlockSize)
 {
-    struct Setting { double sampleRate, bpm; int rate; };
+    // Each setting plays about 40 pulses of its rate (given in quarter notes).
+    struct Setting { double sampleRate, bpm; int rate; double quarters; };
     const Setting settings[] {
-        { 44100.0, 40.0, 7 },   { 48000.0, 300.0, 3 },  { 96000.0, 120.0, 2 },  { 44100.0, 133.0, 1 },
-        { 48000.0, 97.0, 6 },   { 96000.0, 300.0, 0 },  { 44100.0, 250.0, 4 },  { 48000.0, 60.0, 11 },
-        { 96000.0, 175.0, 5 },  { 44100.0, 300.0, 8 },  { 48000.0, 210.0, 9 },  { 96000.0, 240.0, 10 },
-        { 48000.0, 300.0, 7 },
+        { 44100.0, 40.0, 7, 3.4 },   { 48000.0, 300.0, 3, 40.0 },  { 96000.0, 120.0, 2, 5.0 },
+        { 44100.0, 133.0, 1, 10.0 }, { 48000.0, 97.0, 6, 6.7 },    { 96000.0, 300.0, 0, 20.0 },
+        { 44100.0, 250.0, 4, 26.7 }, { 48000.0, 60.0, 11, 7.5 },   { 96000.0, 175.0, 5, 13.4 },
+        { 44100.0, 300.0, 8, 60.0 }, { 48000.0, 210.0, 9, 30.0 },  { 96000.0, 240.0, 10, 15.0 },
+        { 48000.0, 300.0, 7, 10.0 },
     };
 
     for (const auto& setting : settings)
     {
         const auto project = busyProject (setting.rate);
-        const double pulseSamples = setting.sampleRate * 60.0 / setting.bpm * rateToQuarterNotes (setting.rate);
-        const auto length = (juce::int64) std::max (40.0 * pulseSamples, setting.sampleRate * 2.0);
+        const auto length = (juce::int64) (setting.quarters * setting.sampleRate * 60.0 / setting.bpm);
         std::vector<Note> reference;
 
         // Blocks of one sample hold at most one trigger point each: the reference.
@@ -134,6 +172,10 @@ TEST_F (BundleTest, EveryNoteSoundsAtItsOwnSampleWhateverTheBlockSize)
             {
                 reference = notes;
                 ASSERT_GT (reference.size(), 40u);
+
+                // The chain reaches M2, the one memory that plays velocity 90.
+                ASSERT_TRUE (std::any_of (notes.begin(), notes.end(),
+                                          [] (const Note& n) { return std::get<1> (n) && std::get<3> (n) == 90; }));
                 continue;
             }
 
