@@ -83,6 +83,13 @@ void closeAllModalWindows()
     pumpMessages();
 }
 
+juce::MemoryBlock contentOf (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    return block;
+}
+
 TemporaryFolder::TemporaryFolder()
     : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("quorva_test_", {}, false))
 {

@@ -41,6 +41,9 @@ juce::Array<juce::AlertWindow*> alertWindowsTitled (const juce::String& title);
 /** Dismisses every modal window and lets their completions run. */
 void closeAllModalWindows();
 
+/** The file's bytes; empty when it cannot be read. */
+juce::MemoryBlock contentOf (const juce::File& file);
+
 /** A fresh folder under the system's temporary folder, removed with everything in it. */
 struct TemporaryFolder
 {

@@ -6,16 +6,6 @@
 
 namespace quorva::test
 {
-namespace
-{
-    juce::MemoryBlock contentOf (const juce::File& file)
-    {
-        juce::MemoryBlock block;
-        file.loadFileAsData (block);
-        return block;
-    }
-} // namespace
-
 /** The preset bar on controls of its own, as the editor would hold them. */
 struct PresetBarTest : ::testing::Test
 {

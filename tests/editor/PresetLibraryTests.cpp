@@ -1,11 +1,13 @@
 #include "GuiTestSupport.h"
 #include "support/BusyPattern.h"
+#include "unit/StateBytes.h"
 #include "editor/actions/PresetLibrary.h"
 #include "editor/actions/SafeFileIO.h"
 #include "processor/StageSequencerAudioProcessor.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,34 +20,7 @@ namespace
 
     fs::path pathOf (const juce::File& file)      { return fs::u8path (file.getFullPathName().toStdString()); }
 
-    juce::MemoryBlock stateOf (StageSequencerAudioProcessor& processor)
-    {
-        juce::MemoryBlock block;
-        processor.getStateInformation (block);
-        return block;
-    }
-
-    juce::MemoryBlock contentOf (const juce::File& file)
-    {
-        juce::MemoryBlock block;
-        file.loadFileAsData (block);
-        return block;
-    }
-
     juce::MemoryBlock bytes (const juce::String& text)  { return { text.toRawUTF8(), text.getNumBytesAsUTF8() }; }
-
-    /** Wraps text bytes as a state block: magic number, length, text, zero byte. */
-    juce::MemoryBlock stateBlock (const juce::MemoryBlock& text)
-    {
-        juce::MemoryOutputStream out;
-        out.writeInt (0x21324356);
-        out.writeInt ((int) text.getSize() + 1);
-        out.write (text.getData(), text.getSize());
-        out.writeByte (0);
-        return out.getMemoryBlock();
-    }
-
-    juce::MemoryBlock stateBlock (const juce::String& text)   { return stateBlock (bytes (text)); }
 
     /** Every entry below a folder, links not followed, as sorted relative paths. */
     juce::StringArray entriesBelow (const juce::File& folder)
@@ -226,7 +201,7 @@ TEST_F (PresetLibraryTest, SavingStoresTheStateBlockCarryingItsOwnName)
     ASSERT_EQ (outcome.result, PresetLibrary::SaveResult::saved);
     EXPECT_EQ (outcome.name, "My Set");
     EXPECT_EQ (processor.getCurrentPresetName(), "My Set");
-    EXPECT_EQ (contentOf (presetPath ("My Set")), stateOf (processor));
+    EXPECT_EQ (contentOf (presetPath ("My Set")), saveState (processor));
     EXPECT_EQ (library.listPresetNames(), juce::StringArray ("My Set"));
 
     // No temporary file is left next to it.
@@ -239,7 +214,7 @@ TEST_F (PresetLibraryTest, SavingUnderAnExistingNameReplacesTheFile)
     processor.setStageValue (0, 0, 70);
     library.savePreset ("Same");
 
-    EXPECT_EQ (contentOf (presetPath ("Same")), stateOf (processor));
+    EXPECT_EQ (contentOf (presetPath ("Same")), saveState (processor));
     EXPECT_EQ (library.listPresetNames(), juce::StringArray ("Same"));
 }
 
@@ -275,8 +250,8 @@ TEST_F (PresetLibraryTest, RoundTripThroughAFileKeepsEveryByte)
     EXPECT_EQ (fresh.getCurrentPresetName(), "Round Trip");
 
     ASSERT_EQ (freshLibrary.savePreset ("Round Trip").result, PresetLibrary::SaveResult::saved);
-    EXPECT_EQ (contentOf (presetPath ("Round Trip")), stateOf (processor));
-    EXPECT_EQ (stateOf (fresh), stateOf (processor));
+    EXPECT_EQ (contentOf (presetPath ("Round Trip")), saveState (processor));
+    EXPECT_EQ (saveState (fresh), saveState (processor));
 }
 
 TEST_F (PresetLibraryTest, AFailedWriteKeepsTheOldPresetAndLeavesNoStrayFile)
@@ -410,9 +385,9 @@ TEST_F (PresetLibraryTest, ListingHoldsOnlyPresetFilesDirectlyInTheFolder)
     EXPECT_EQ (library.listPresetNames(), juce::StringArray (".quorvapreset", "Kept"));
 
     // The whole-extension file is listed under its whole name, and loading that name finds nothing.
-    const auto before = stateOf (processor);
+    const auto before = saveState (processor);
     EXPECT_FALSE (library.loadPreset (".quorvapreset"));
-    EXPECT_EQ (stateOf (processor), before);
+    EXPECT_EQ (saveState (processor), before);
 }
 
 //============================================================================== loading
@@ -448,7 +423,7 @@ TEST_F (PresetLibraryTest, UnreadablePresetFilesChangeNothing)
     processor.setStageValue (2, 0, 50);
     processor.setCurrentPresetName ("Current");
     library.getPresetFolder();
-    const auto before = stateOf (processor);
+    const auto before = saveState (processor);
 
     for (const auto& c : cases)
     {
@@ -456,34 +431,38 @@ TEST_F (PresetLibraryTest, UnreadablePresetFilesChangeNothing)
         c.make (presetPath (name));
 
         EXPECT_FALSE (library.loadPreset (name)) << c.what;
-        EXPECT_EQ (stateOf (processor), before) << c.what;
+        EXPECT_EQ (saveState (processor), before) << c.what;
     }
 }
 
 TEST_F (PresetLibraryTest, RejectedPresetContentKeepsThePatternButTakesTheName)
 {
-    const auto good = stateBlock ("<StageSequencerState version=\"14\" currentPresetName=\"x\"/>");
-    const auto doctype = stateBlock ("<!DOCTYPE a [<!ENTITY b \"bbbbbbbb\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;\">]>"
+    const auto good = wrapText ("<StageSequencerState version=\"14\" currentPresetName=\"x\"/>");
+    const auto doctype = wrapText ("<!DOCTYPE a [<!ENTITY b \"bbbbbbbb\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;\">]>"
                                      "<StageSequencerState accentAmount=\"&c;\"/>");
     auto badMagic = good;
     static_cast<char*> (badMagic.getData())[0] ^= 0x55;
     juce::MemoryBlock truncated (good.getData(), 12);
-    juce::MemoryBlock hang;
-    juce::File ("/work/shared/cases/state-hang.bin").loadFileAsData (hang);
+    auto invalidUtf8 = wrapText ("<StageSequencerState currentPresetName=\"@@\"/>");
+    auto* begin = static_cast<char*> (invalidUtf8.getData());
+    auto* at = std::search (begin, begin + invalidUtf8.getSize(), "@@", "@@" + 2);
+    at[0] = '\xff';
+    at[1] = '\xfe';
 
     const struct { const char* what; juce::MemoryBlock content; } cases[] = {
         { "plain text",          bytes ("hello, this is no state") },
         { "wrong magic",         badMagic },
         { "truncated block",     truncated },
         { "entity bomb",         doctype },
-        { "other root",          stateBlock ("<SomethingElse/>") },
-        { "invalid UTF-8",       stateBlock (juce::MemoryBlock ("<StageSequencerState currentPresetName=\"\xff\xfe\"/>", 45)) },
+        { "parser trap",         wrapText ("<StageSequencerState><?pi x?>text</StageSequencerState>") },
+        { "other root",          wrapText ("<SomethingElse/>") },
+        { "invalid UTF-8",       invalidUtf8 },
     };
 
     setUpBusyPattern (processor);
     processor.setCurrentPresetName ("Current");
     library.getPresetFolder();
-    const auto before = stateOf (processor);
+    const auto before = saveState (processor);
 
     for (const auto& c : cases)
     {
@@ -494,7 +473,7 @@ TEST_F (PresetLibraryTest, RejectedPresetContentKeepsThePatternButTakesTheName)
         EXPECT_EQ (processor.getCurrentPresetName(), name) << c.what;
 
         processor.setCurrentPresetName ("Current");
-        EXPECT_EQ (stateOf (processor), before) << c.what;
+        EXPECT_EQ (saveState (processor), before) << c.what;
     }
 }
 
