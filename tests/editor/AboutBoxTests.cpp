@@ -79,7 +79,5 @@ TEST_F (AboutBoxTest, TheLogoLinkOpensTheConfiguredPage)
     ASSERT_EQ (opened.size(), 1);
     EXPECT_EQ (opened[0].toString (false), juce::String (QUORVA_VENDOR_URL));
     EXPECT_EQ (opened[0].getScheme(), "https");
-    EXPECT_EQ (makerLinkButton.getTooltip(), "Visit " + makerWebAddress());
-    EXPECT_FALSE (makerWebAddress().contains ("/"));
 }
 } // namespace quorva::test

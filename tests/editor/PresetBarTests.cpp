@@ -1,3 +1,4 @@
+#include "EditorFixture.h"
 #include "GuiTestSupport.h"
 #include "editor/actions/PresetBar.h"
 #include "processor/StageSequencerAudioProcessor.h"
@@ -387,5 +388,70 @@ TEST_F (PresetBarTest, ANewSaveDialogReplacesTheOpenOne)
     typeText (*second->getTextEditor ("name"), "Second");
     pressKey (*second, juce::KeyPress (juce::KeyPress::returnKey));
     EXPECT_TRUE (presetPath ("Second").existsAsFile());
+}
+//============================================================================== in the editor
+struct EditorPresetBarTest : EditorTest
+{
+    void SetUp() override
+    {
+        StageSequencerAudioProcessor maker;
+        PresetLibrary library { maker, temp.folders };
+        maker.setStageValue (0, 0, 70);
+        library.savePreset ("Alpha");
+        maker.setStageValue (0, 0, 71);
+        library.savePreset ("Beta");
+
+        processor().setCurrentPresetName ("Beta");
+        openEditor();
+    }
+
+    void TearDown() override
+    {
+        EditorTest::TearDown();
+        closeAllModalWindows();
+    }
+};
+
+TEST_F (EditorPresetBarTest, TheEditorOpensOnTheCurrentPresetAndItsButtonsWork)
+{
+    EXPECT_EQ (editor->presetCombo.getText(), "Beta");
+    EXPECT_TRUE (editor->deletePresetButton.isEnabled());
+    EXPECT_NE (model().pitch[0].load(), 71);               // shown, not loaded again
+
+    click (editor->nextPresetButton);
+    EXPECT_EQ (editor->presetCombo.getText(), "Alpha");
+    EXPECT_EQ (model().pitch[0].load(), 70);
+    EXPECT_EQ (processor().getCurrentPresetName(), "Alpha");
+
+    click (editor->aboutButton);
+    EXPECT_EQ (alertWindowsTitled ("ABOUT QUORVA SEQ").size(), 1);
+
+    juce::StringArray opened;
+    editor->aboutBox.webPageOpener = [&] (const juce::URL& page) { opened.add (page.toString (false)); };
+    click (editor->makerLinkButton);
+    EXPECT_EQ (opened, juce::StringArray (QUORVA_VENDOR_URL));
+}
+
+TEST_F (EditorPresetBarTest, ClosingTheEditorWithADialogOpenIsSafe)
+{
+    for (const bool saving : { true, false })
+    {
+        click (saving ? editor->savePresetButton : editor->deletePresetButton);
+        auto* dialog = saving ? editor->presetBar.getSaveDialog() : editor->presetBar.getDeleteDialog();
+        ASSERT_NE (dialog, nullptr);
+
+        if (saving)
+            typeText (*dialog->getTextEditor ("name"), "Unsaved");
+
+        editor.reset();
+        pumpMessages();
+
+        EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+        EXPECT_FALSE (temp.folders.presetFolder.getChildFile ("Unsaved.quorvapreset").exists());
+        EXPECT_TRUE (temp.folders.presetFolder.getChildFile ("Beta.quorvapreset").existsAsFile());
+        EXPECT_EQ (processor().getCurrentPresetName(), "Beta");
+
+        openEditor();
+    }
 }
 } // namespace quorva::test

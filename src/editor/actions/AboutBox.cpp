@@ -1,24 +1,16 @@
 #include "AboutBox.h"
 
+#include "../EmbeddedImages.h"
+
 namespace quorva
 {
-juce::URL makerWebPage()
-{
-    return juce::URL (QUORVA_VENDOR_URL);
-}
-
-juce::String makerWebAddress()
-{
-    return makerWebPage().getDomain();
-}
-
 juce::String aboutMessage()
 {
     return juce::String ("QUORVA SEQ\n")
          + "8-Stage Creative MIDI Sequencer\n"
          + "Version 1.0.0\n"
          + "Made by MARROWTON\n"
-         + makerWebAddress();
+         + makerHostName();
 }
 
 AboutBox::AboutBox (juce::Button& about, juce::Button& makerLink)
@@ -26,7 +18,6 @@ AboutBox::AboutBox (juce::Button& about, juce::Button& makerLink)
 {
     aboutButton.onClick = [] { showAboutBox(); };
     makerLinkButton.onClick = [this] { openMakerWebPage(); };
-    makerLinkButton.setTooltip ("Visit " + makerWebAddress());
 }
 
 AboutBox::~AboutBox()
@@ -61,6 +52,6 @@ juce::AlertWindow& AboutBox::showAboutBox()
 void AboutBox::openMakerWebPage() const
 {
     if (webPageOpener != nullptr)
-        webPageOpener (makerWebPage());
+        webPageOpener (juce::URL (makerWebPage()));
 }
 } // namespace quorva

@@ -7,13 +7,7 @@ namespace quorva
 /** Opens a web page; the standard one starts the user's default browser. */
 using WebPageOpener = std::function<void (const juce::URL&)>;
 
-/** The maker's web page, as configured for the build (a secure address). */
-juce::URL makerWebPage();
-
-/** The maker's web address as shown to users: its host name, no scheme. */
-juce::String makerWebAddress();
-
-/** The about window's five lines, the last one without a line break after it. */
+/** The about window's five lines, the last one the maker's host name without a line break. */
 juce::String aboutMessage();
 
 /** What the "ABOUT" button and the link over the maker's logo do. The buttons belong to the
@@ -21,7 +15,7 @@ juce::String aboutMessage();
 class AboutBox
 {
 public:
-    /** Installs the buttons' click callbacks and the link's "Visit ..." tooltip. */
+    /** Installs the buttons' click callbacks. */
     AboutBox (juce::Button& aboutButton, juce::Button& makerLinkButton);
     ~AboutBox();
 
@@ -29,7 +23,8 @@ public:
         it; nothing here keeps a pointer to it. */
     static juce::AlertWindow& showAboutBox();
 
-    /** Opens the maker's web page through webPageOpener; whether that works is not reported. */
+    /** Opens the maker's web page (makerWebPage) through webPageOpener; whether that works is
+        not reported. */
     void openMakerWebPage() const;
 
     WebPageOpener webPageOpener = [] (const juce::URL& page) { page.launchInDefaultBrowser(); };
