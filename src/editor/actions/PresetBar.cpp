@@ -172,6 +172,6 @@ void PresetBar::showModal (DialogMember dialog, std::function<void (PresetBar&, 
 
 void PresetBar::showWarning (const juce::String& message)
 {
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, warningTitle, message);
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "QUORVA SEQ", message);
 }
 } // namespace quorva

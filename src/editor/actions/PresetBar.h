@@ -49,9 +49,6 @@ public:
     const juce::StringArray& getPresetNames() const noexcept    { return presetNames; }
     juce::AlertWindow* getSaveDialog() const noexcept           { return savePresetDialog.get(); }
     juce::AlertWindow* getDeleteDialog() const noexcept         { return deletePresetDialog.get(); }
-    PresetLibrary& getLibrary() noexcept                        { return library; }
-
-    static constexpr const char* warningTitle = "QUORVA SEQ";
 
 private:
     using DialogMember = std::unique_ptr<juce::AlertWindow> PresetBar::*;
