@@ -30,8 +30,7 @@ TEST_F (AboutBoxTest, TheMessageHasFiveLinesEndingWithTheConfiguredAddress)
 
 TEST_F (AboutBoxTest, TheAboutButtonOpensAWindowThatReturnCloses)
 {
-    aboutButton.triggerClick();
-    pumpMessages();
+    click (aboutButton);
 
     const auto windows = alertWindowsTitled ("ABOUT QUORVA SEQ");
     ASSERT_EQ (windows.size(), 1);
@@ -52,7 +51,7 @@ TEST_F (AboutBoxTest, TheAboutButtonOpensAWindowThatReturnCloses)
 
     // Closing the editor does not close it; Return does, and the window deletes itself.
     aboutBox.reset();
-    pumpMessages();
+    deliverPendingMessages();
     ASSERT_NE (window, nullptr);
     pressKey (*window, juce::KeyPress (juce::KeyPress::returnKey));
     EXPECT_EQ (window, nullptr);
@@ -60,10 +59,8 @@ TEST_F (AboutBoxTest, TheAboutButtonOpensAWindowThatReturnCloses)
 
 TEST_F (AboutBoxTest, EachClickOpensANewWindow)
 {
-    aboutButton.triggerClick();
-    pumpMessages();
-    aboutButton.triggerClick();
-    pumpMessages();
+    click (aboutButton);
+    click (aboutButton);
 
     EXPECT_EQ (alertWindowsTitled ("ABOUT QUORVA SEQ").size(), 2);
 }
@@ -73,8 +70,7 @@ TEST_F (AboutBoxTest, TheLogoLinkOpensTheConfiguredPage)
     juce::Array<juce::URL> opened;
     aboutBox->webPageOpener = [&] (const juce::URL& page) { opened.add (page); };
 
-    makerLinkButton.triggerClick();
-    pumpMessages();
+    click (makerLinkButton);
 
     ASSERT_EQ (opened.size(), 1);
     EXPECT_EQ (opened[0].toString (false), juce::String (QUORVA_VENDOR_URL));

@@ -2,12 +2,6 @@
 
 #include <gtest/gtest.h>
 
-namespace juce
-{
-// The Linux message loop's own single step, as JUCE's plug-in wrappers use it.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace quorva::test
 {
 namespace
@@ -32,19 +26,12 @@ namespace
     [[maybe_unused]] auto* const environment = ::testing::AddGlobalTestEnvironment (new GuiEnvironment);
 } // namespace
 
-void pumpMessages()
-{
-    for (int i = 0; i < 10000 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
-    {
-    }
-}
-
 void pressKey (juce::Component& window, const juce::KeyPress& key)
 {
     auto* peer = window.getPeer();
     ASSERT_NE (peer, nullptr);
     peer->handleKeyPress (key);
-    pumpMessages();
+    deliverPendingMessages();
 }
 
 void typeText (juce::TextEditor& field, const juce::String& text)
@@ -80,7 +67,7 @@ juce::Array<juce::AlertWindow*> alertWindowsTitled (const juce::String& title)
 void closeAllModalWindows()
 {
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-    pumpMessages();
+    deliverPendingMessages();
 }
 
 juce::MemoryBlock contentOf (const juce::File& file)

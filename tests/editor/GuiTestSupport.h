@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "EditorFixture.h"
 
 namespace juce
 {
@@ -20,10 +20,6 @@ namespace quorva::test
 /** JUCE asks a display without a window manager for atoms it lacks; Xlib's own error handler
     would end the program at the first such error. Installs one that ignores them. */
 void ignoreXErrors();
-
-/** Delivers every message waiting on the message thread: clicks triggered, modal completions,
-    asynchronous boxes appearing. */
-void pumpMessages();
 
 /** A key press as the window's peer hands it on: to the focused component (or the window)
     and up through its parents until one takes it. */

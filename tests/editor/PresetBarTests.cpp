@@ -1,4 +1,3 @@
-#include "EditorFixture.h"
 #include "GuiTestSupport.h"
 #include "editor/actions/PresetBar.h"
 #include "processor/StageSequencerAudioProcessor.h"
@@ -44,12 +43,6 @@ struct PresetBarTest : ::testing::Test
 
     int loadedPitch() const                         { return processor.getModel().pitch[0].load(); }
     juce::File presetPath (const juce::String& name) const { return juce::File (folders.presetFolder.getFullPathName() + "/" + name + ".quorvapreset"); }
-
-    void click (juce::Button& button)
-    {
-        button.triggerClick();
-        pumpMessages();
-    }
 
     juce::AlertWindow& saveDialog()
     {
@@ -357,7 +350,7 @@ TEST_F (PresetBarTest, ClosingWithADialogOpenClosesItAndDoesNothingElse)
 
         const auto before = contentOf (presetPath ("Keep"));
         bar.reset();
-        pumpMessages();
+        deliverPendingMessages();
 
         EXPECT_EQ (dialog, nullptr) << saving;
         EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0) << saving;
@@ -378,7 +371,7 @@ TEST_F (PresetBarTest, ANewSaveDialogReplacesTheOpenOne)
     open();
     juce::Component::SafePointer<juce::AlertWindow> first (&saveDialog());
     bar->openSaveDialog();
-    pumpMessages();
+    deliverPendingMessages();
 
     auto* second = bar->getSaveDialog();
     EXPECT_EQ (first, nullptr);
@@ -444,7 +437,7 @@ TEST_F (EditorPresetBarTest, ClosingTheEditorWithADialogOpenIsSafe)
             typeText (*dialog->getTextEditor ("name"), "Unsaved");
 
         editor.reset();
-        pumpMessages();
+        deliverPendingMessages();
 
         EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
         EXPECT_FALSE (temp.folders.presetFolder.getChildFile ("Unsaved.quorvapreset").exists());
