@@ -112,7 +112,7 @@ StageSequencerAudioProcessorEditor::~StageSequencerAudioProcessorEditor()
     stopTimer();
 
     for (auto* child : scaledContent.getChildren())
-        if (&child->getLookAndFeel() == &knobLookAndFeel)
+        if (&child->getLookAndFeel() == &knobLookAndFeel || &child->getLookAndFeel() == &compactComboLook)
             child->setLookAndFeel (nullptr);
 }
 
@@ -227,6 +227,7 @@ void StageSequencerAudioProcessorEditor::configureStageControls (int s)
     configureSlider (accentAmountKnobs[i], accentAmountKnobSetup, m.accAmount[s]);
     configureSlider (accentCycleKnobs[i], accentCycleSetup, m.accCycles[s]);
 
+    conditionCombos[i].setLookAndFeel (&compactComboLook);
     bindStageControls (s);
 
     for (juce::Component* c : { (juce::Component*) &pitchSliders[i], (juce::Component*) &pulsesKnobs[i], (juce::Component*) &probabilityKnobs[i],
@@ -376,6 +377,8 @@ void StageSequencerAudioProcessorEditor::resized()
         slideToggles[i].setBounds (stageToggle (k, slidePosition));
         skipToggles[i].setBounds (stageToggle (k, skipPosition));
     }
+
+    staticLayer = {};   // redrawn at the new size by the next paint
 
     const float s = scaleForSize (getWidth(), getHeight());
     scaledContent.setBounds (0, 0, designWidth, designHeight);

@@ -4,6 +4,7 @@
 #include "UserFolders.h"
 #include "actions/AboutBox.h"
 #include "actions/PresetBar.h"
+#include "controls/CompactComboLookAndFeel.h"
 #include "controls/QuorvaKnobLookAndFeel.h"
 #include "controls/ResettableComboBox.h"
 #include "controls/ResettableRangeSlider.h"
@@ -35,6 +36,7 @@ public:
 
     //============================================================================== members, in construction order
     QuorvaKnobLookAndFeel knobLookAndFeel;
+    CompactComboLookAndFeel compactComboLook;
     juce::Component scaledContent;
     juce::ImageComponent makerLogo, productLogo;
 
