@@ -36,17 +36,21 @@ struct OpenEditor
 };
 }
 
-// A full paint of the editor and all its controls as at opening or resizing (the cached panels
-// are drawn again), with the software renderer.
+// A full paint of the editor and all its controls with the software renderer: as at opening or
+// resizing (second argument 1: the cached panels are drawn again), or as when a host asks for the
+// whole window again at the same size (0).
 static void editorFullPaint (benchmark::State& state)
 {
     OpenEditor open ((int) state.range (0));
     auto& editor = *open.editor;
+    const bool resizing = state.range (1) != 0;
     juce::Image screen (juce::Image::RGB, editor.getWidth(), editor.getHeight(), true);
 
     for (auto _ : state)
     {
-        editor.resized();
+        if (resizing)
+            editor.resized();
+
         juce::Graphics g (screen);
         editor.paintEntireComponent (g, true);
     }
@@ -90,5 +94,5 @@ static void editorTickWhilePlaying (benchmark::State& state)
                                                             benchmark::Counter::kAvgIterations);
 }
 
-BENCHMARK (editorFullPaint)->Arg (1050)->Arg (1800)->Unit (benchmark::kMillisecond);
+BENCHMARK (editorFullPaint)->Args ({ 1050, 1 })->Args ({ 1800, 1 })->Args ({ 1050, 0 })->Args ({ 1800, 0 })->Unit (benchmark::kMillisecond);
 BENCHMARK (editorTickWhilePlaying)->Arg (1050)->Arg (1800)->Unit (benchmark::kMicrosecond);

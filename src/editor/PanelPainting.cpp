@@ -111,7 +111,11 @@ void StageSequencerAudioProcessorEditor::paintStaticLayer (juce::Graphics& g) co
     const auto& picture = backgroundPicture();
 
     if (picture.isValid())
+    {
+        // A quiet texture: nearest-pixel scaling shows no difference and costs a fraction.
+        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
         g.drawImage (picture, design, juce::RectanglePlacement::stretchToFit);
+    }
 
     g.setColour (backgroundDarkening);
     g.fillRect (design);

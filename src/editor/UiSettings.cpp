@@ -41,7 +41,8 @@ bool saveEditorWidth (const UserFolders& folders, int width)
 {
     const auto file = getUiSettingsFile (folders);
 
-    if (file.getFullPathName().isEmpty())
+    // Replacing the target would remove an empty folder that stands in the file's place.
+    if (file.getFullPathName().isEmpty() || file.isDirectory())
         return false;
 
     juce::XmlElement root (rootTag);

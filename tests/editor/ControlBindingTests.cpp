@@ -67,13 +67,13 @@ TEST_F (ControlBindingTest, EachControlMakesItsCallAndReachesModelAndHostParamet
         { "tie", [&] { click (e.tieToggles[1]); }, [&] { return m.tie[1].load(); }, P::stage (1, fieldTie), 1 },
         { "slide", [&] { click (e.slideToggles[1]); }, [&] { return m.slide[1].load(); }, P::stage (1, fieldSlide), 1 },
         { "skip", [&] { click (e.skipToggles[1]); }, [&] { return m.skip[1].load(); }, P::stage (1, fieldSkip), 1 },
-        { "root reset by double-click", [&] { e.rootCombo.mouseDoubleClick (mouseEventOn (e.rootCombo)); }, [&] { return m.scaleRoot.load(); }, P::scaleRoot, 0 },
-        { "rate reset by double-click", [&] { e.rateCombo.mouseDoubleClick (mouseEventOn (e.rateCombo)); }, [&] { return m.rate.load(); }, P::rate, 1 },
-        { "velocity reset by double-click", [&] { e.velocityKnobs[7].mouseDoubleClick (mouseEventOn (e.velocityKnobs[7])); },
+        { "root reset by double-click", [&] { e.rootCombo.mouseDoubleClick (doubleClickAtCentre (e.rootCombo)); }, [&] { return m.scaleRoot.load(); }, P::scaleRoot, 0 },
+        { "rate reset by double-click", [&] { e.rateCombo.mouseDoubleClick (doubleClickAtCentre (e.rateCombo)); }, [&] { return m.rate.load(); }, P::rate, 1 },
+        { "velocity reset by double-click", [&] { e.velocityKnobs[7].mouseDoubleClick (doubleClickAtCentre (e.velocityKnobs[7])); },
           [&] { return m.velocity[7].load(); }, P::stage (7, fieldVelocity), 100 },
-        { "pulses reset by Alt-click", [&] { e.pulsesKnobs[1].mouseDown (mouseEventOn (e.pulsesKnobs[1], juce::ModifierKeys::altModifier)); },
+        { "pulses reset by Alt-click", [&] { e.pulsesKnobs[1].mouseDown (altClickAtCentre (e.pulsesKnobs[1])); },
           [&] { return m.pulses[1].load(); }, P::stage (1, fieldPulses), 1 },
-        { "stage back on by double-click", [&] { e.stageOnToggles[3].mouseDoubleClick (mouseEventOn (e.stageOnToggles[3])); },
+        { "stage back on by double-click", [&] { e.stageOnToggles[3].mouseDoubleClick (doubleClickAtCentre (e.stageOnToggles[3])); },
           [&] { return m.on[3].load(); }, P::stage (3, fieldOn), 1 },
     };
 
@@ -102,7 +102,7 @@ TEST_F (ControlBindingTest, StageOffTextChangesAtOnceAndRangeSendsBothEnds)
     EXPECT_EQ (model().pitchRangeHigh.load(), 40);
 
     // The range's double-click returns both ends to 48..72 in one callback.
-    editor->pitchRangeSlider.mouseDoubleClick (mouseEventOn (editor->pitchRangeSlider));
+    editor->pitchRangeSlider.mouseDoubleClick (doubleClickAtCentre (editor->pitchRangeSlider));
     EXPECT_EQ (model().pitchRangeLow.load(), 48);
     EXPECT_EQ (model().pitchRangeHigh.load(), 72);
 }

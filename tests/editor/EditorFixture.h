@@ -2,6 +2,7 @@
 
 #include "editor/StageSequencerAudioProcessorEditor.h"
 #include "support/TestHost.h"
+#include "MouseEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -26,13 +27,13 @@ inline void click (juce::Button& button)
     deliverPendingMessages();
 }
 
-/** A mouse event on a control at its centre, for double-clicks and modifier clicks. */
-inline juce::MouseEvent mouseEventOn (juce::Component& component, juce::ModifierKeys mods = {}, int clicks = 1)
+/** The press of a single Alt-click at a control's centre. */
+inline juce::MouseEvent altClickAtCentre (juce::Component& component)
 {
-    const auto centre = component.getLocalBounds().getCentre().toFloat();
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), centre, mods, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-             &component, &component, now, centre, now, clicks, false };
+    const auto doubleClick = doubleClickAtCentre (component);
+    return { doubleClick.source, doubleClick.position, juce::ModifierKeys::altModifier, doubleClick.pressure,
+             doubleClick.orientation, doubleClick.rotation, doubleClick.tiltX, doubleClick.tiltY, &component, &component,
+             doubleClick.eventTime, doubleClick.mouseDownPosition, doubleClick.mouseDownTime, 1, false };
 }
 
 /** A private settings folder per test, so nothing touches the real home folder. */

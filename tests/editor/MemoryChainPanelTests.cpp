@@ -90,9 +90,9 @@ TEST_F (MemoryChainPanelTest, SlotClicksQueueOnlyFilledSlotsAndTheChainIsSetUpFr
     e.chainRepeatKnobs[0].setValue (3, juce::sendNotificationSync);
     EXPECT_EQ (model().chainRepeats[0].load(), 3);
 
-    e.chainStepCombos[0].mouseDoubleClick (mouseEventOn (e.chainStepCombos[0]));
+    e.chainStepCombos[0].mouseDoubleClick (doubleClickAtCentre (e.chainStepCombos[0]));
     EXPECT_EQ (model().chainSlot[0].load(), 0);
-    e.chainToggle.mouseDoubleClick (mouseEventOn (e.chainToggle));
+    e.chainToggle.mouseDoubleClick (doubleClickAtCentre (e.chainToggle));
     EXPECT_FALSE (model().memoryChainEnabled.load());
 
     // A new editor starts at M1 whatever the last one had selected; PASTE opens enabled from a valid copy.
