@@ -138,6 +138,8 @@ void StageSequencerAudioProcessorEditor::configureHeader()
                                 (juce::Component*) &savePresetButton, (juce::Component*) &deletePresetButton, (juce::Component*) &aboutButton,
                                 (juce::Component*) &makerLinkButton, (juce::Component*) &versionLabel })
         addAndMakeVisible (c);
+
+    presetBar.refreshPresetList (processor.getCurrentPresetName());
 }
 
 void StageSequencerAudioProcessorEditor::configureGlobalControls()

@@ -2,6 +2,8 @@
 
 #include "PlaybackDisplay.h"
 #include "UserFolders.h"
+#include "actions/AboutBox.h"
+#include "actions/PresetBar.h"
 #include "controls/CompactComboLookAndFeel.h"
 #include "controls/QuorvaKnobLookAndFeel.h"
 #include "controls/ResettableComboBox.h"
@@ -48,6 +50,10 @@ public:
 
     juce::TextButton aboutButton, makerLinkButton;
     juce::Label versionLabel;
+
+    PresetBar presetBar { processor, folders, { presetCombo, prevPresetButton, nextPresetButton, savePresetButton, deletePresetButton },
+                          [this] { repaint(); } };
+    AboutBox aboutBox { aboutButton, makerLinkButton };
 
     PerStage<juce::Slider> pitchSliders, pulsesKnobs, probabilityKnobs, gateKnobs, ratchetKnobs, velocityKnobs;
     PerStage<ResettableToggleButton> stageOnToggles, skipToggles, accentToggles, tieToggles, slideToggles;
