@@ -67,6 +67,16 @@ public:
     void restartPlayback() noexcept             { playback.restartPlayback(); }
     void resetChainPlayback() noexcept          { playback.resetChainPlayback(); }
 
+    /** Publishes a playing position as the engine does while it plays (stage, transpose step and
+        chain step counted from 0, -1 for none), for pictures of the editor without a transport. */
+    void publishPlayingPosition (int stage, int transposeStep, int chainStep) noexcept
+    {
+        playback.playingStage = stage;
+        playback.playingTransposeStep = transposeStep;
+        playback.chainPlayingStep.exchange (chainStep);
+        playback.chainRepeatCount.exchange (chainStep >= 0 ? 1 : 0);
+    }
+
     //============================================================================== scale
     ScaleSettings currentScale() const noexcept;
     int quantizeToScale (int note) const noexcept;
