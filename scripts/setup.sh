@@ -10,6 +10,7 @@ packages=(
     libexpat1-dev
     clang libclang-rt-14-dev
     xvfb
+    fontconfig-config fonts-dejavu-core
 )
 
 missing=()
