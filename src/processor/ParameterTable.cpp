@@ -1,5 +1,7 @@
 #include "ParameterTable.h"
 
+#include <cmath>
+
 namespace quorva
 {
 namespace Choices
@@ -135,6 +137,94 @@ namespace
     }
 } // namespace
 
+void ParameterMirror::record (int index, float plainValue) noexcept
+{
+    if (std::isfinite (plainValue))
+        values[(size_t) index].store (plainValue, std::memory_order_relaxed);
+
+    markMoved();
+}
+
+namespace
+{
+    /** Where one parameter reports its writes. */
+    struct MirrorSlot
+    {
+        ParameterMirror* mirror;
+        int index;
+        float minValue, maxValue;
+
+        /** A NaN given to a parameter stays a NaN in a float or a switch, and becomes an arbitrary
+            whole number (possibly outside the range) in an integer or a choice: neither is
+            recorded. */
+        void record (const juce::AudioProcessorParameter& parameter, float plainValue) const noexcept
+        {
+            if (mirror == nullptr)
+                return;
+
+            const bool usable = std::isfinite (parameter.getValue()) && plainValue >= minValue && plainValue <= maxValue;
+            mirror->record (index, usable ? plainValue : std::nanf (""));
+        }
+    };
+
+    class MirroredInt final : public juce::AudioParameterInt
+    {
+    public:
+        MirroredInt (const ParameterDefinition& d, MirrorSlot s)
+            : juce::AudioParameterInt ({ d.id, 1 }, d.name, (int) d.minValue, (int) d.maxValue, (int) d.defaultValue), slot (s)
+        {
+            valueChanged (get());
+        }
+
+    private:
+        void valueChanged (int newValue) override   { slot.record (*this, (float) newValue); }
+        MirrorSlot slot;
+    };
+
+    class MirroredFloat final : public juce::AudioParameterFloat
+    {
+    public:
+        MirroredFloat (const ParameterDefinition& d, MirrorSlot s)
+            : juce::AudioParameterFloat ({ d.id, 1 }, d.name, juce::NormalisableRange<float> (d.minValue, d.maxValue, 0.01f), d.defaultValue),
+              slot (s)
+        {
+            valueChanged (get());
+        }
+
+    private:
+        void valueChanged (float newValue) override { slot.record (*this, newValue); }
+        MirrorSlot slot;
+    };
+
+    class MirroredChoice final : public juce::AudioParameterChoice
+    {
+    public:
+        MirroredChoice (const ParameterDefinition& d, MirrorSlot s)
+            : juce::AudioParameterChoice ({ d.id, 1 }, d.name, d.choices, (int) d.defaultValue), slot (s)
+        {
+            valueChanged (getIndex());
+        }
+
+    private:
+        void valueChanged (int newIndex) override   { slot.record (*this, (float) newIndex); }
+        MirrorSlot slot;
+    };
+
+    class MirroredBool final : public juce::AudioParameterBool
+    {
+    public:
+        MirroredBool (const ParameterDefinition& d, MirrorSlot s)
+            : juce::AudioParameterBool ({ d.id, 1 }, d.name, d.defaultValue >= 0.5f), slot (s)
+        {
+            valueChanged (get());
+        }
+
+    private:
+        void valueChanged (bool on) override        { slot.record (*this, on ? 1.0f : 0.0f); }
+        MirrorSlot slot;
+    };
+} // namespace
+
 const std::vector<ParameterDefinition>& parameterTable()
 {
     static const std::vector<ParameterDefinition> table = buildTable();
@@ -152,23 +242,16 @@ int findParameterIndex (const juce::String& id)
     return -1;
 }
 
-std::unique_ptr<juce::RangedAudioParameter> createParameter (const ParameterDefinition& definition)
+std::unique_ptr<juce::RangedAudioParameter> createParameter (const ParameterDefinition& definition, ParameterMirror* mirror, int index)
 {
-    const juce::ParameterID id { definition.id, 1 };
+    const MirrorSlot slot { mirror, index, definition.minValue, definition.maxValue };
 
     switch (definition.kind)
     {
-        case ParameterKind::integer:
-            return std::make_unique<juce::AudioParameterInt> (id, definition.name, (int) definition.minValue, (int) definition.maxValue,
-                                                              (int) definition.defaultValue);
-        case ParameterKind::floating:
-            return std::make_unique<juce::AudioParameterFloat> (id, definition.name,
-                                                                juce::NormalisableRange<float> (definition.minValue, definition.maxValue, 0.01f),
-                                                                definition.defaultValue);
-        case ParameterKind::choice:
-            return std::make_unique<juce::AudioParameterChoice> (id, definition.name, definition.choices, (int) definition.defaultValue);
-        case ParameterKind::toggle:
-            return std::make_unique<juce::AudioParameterBool> (id, definition.name, definition.defaultValue >= 0.5f);
+        case ParameterKind::integer:  return std::make_unique<MirroredInt> (definition, slot);
+        case ParameterKind::floating: return std::make_unique<MirroredFloat> (definition, slot);
+        case ParameterKind::choice:   return std::make_unique<MirroredChoice> (definition, slot);
+        case ParameterKind::toggle:   return std::make_unique<MirroredBool> (definition, slot);
     }
 
     return {};

@@ -45,26 +45,6 @@ namespace
 } // namespace
 
 //==============================================================================
-float StageSequencerAudioProcessor::readFloatValue (int index) const noexcept
-{
-    return static_cast<juce::AudioParameterFloat*> (parameters[(size_t) index])->get();
-}
-
-int StageSequencerAudioProcessor::readWholeValue (int index) const noexcept
-{
-    auto* parameter = parameters[(size_t) index];
-
-    switch (parameterKinds[(size_t) index])
-    {
-        case ParameterKind::integer:  return static_cast<juce::AudioParameterInt*> (parameter)->get();
-        case ParameterKind::floating: return roundHalfAway (static_cast<juce::AudioParameterFloat*> (parameter)->get());
-        case ParameterKind::choice:   return static_cast<juce::AudioParameterChoice*> (parameter)->getIndex();
-        case ParameterKind::toggle:   return static_cast<juce::AudioParameterBool*> (parameter)->get() ? 1 : 0;
-    }
-
-    return 0;
-}
-
 void StageSequencerAudioProcessor::pushValue (int index, float plainValue) noexcept
 {
     auto* parameter = parameters[(size_t) index];
@@ -75,7 +55,8 @@ void StageSequencerAudioProcessor::pushValue (int index, float plainValue) noexc
     const auto& range = parameter->getNormalisableRange();
     const float normalised = range.convertTo0to1 (range.snapToLegalValue (plainValue));
 
-    if (std::abs (parameter->getValue() - normalised) > 0.0001f)
+    // Written also when the parameter holds a NaN, which compares unequal to everything.
+    if (! (std::abs (parameter->getValue() - normalised) <= 0.0001f))
         parameter->setValue (normalised);
 }
 
@@ -97,10 +78,31 @@ void StageSequencerAudioProcessor::setGlobalValue (int type, double value)
 {
     using namespace ParameterIndex;
 
+    // Each gesture write sends the value the setter computed, never the model read back: a block
+    // pulling in between may have put the parameter's old value there.
     const auto setInt = [&] (Relaxed<int32_t>& field, int parameterIndex, int lo, int hi)
     {
-        field = nearestClamped (value, lo, hi);
-        gestureWrite (parameterIndex, (float) field.load());
+        const int whole = nearestClamped (value, lo, hi);
+        field = whole;
+        gestureWrite (parameterIndex, (float) whole);
+    };
+
+    const auto setBool = [&] (Relaxed<bool>& field, int parameterIndex)
+    {
+        const bool on = value >= 0.5;
+        field = on;
+        gestureWrite (parameterIndex, on ? 1.0f : 0.0f);
+    };
+
+    // The pair stays ordered: the end the setter moves wins, the other end follows it if needed.
+    const auto setPitchRange = [&] (Relaxed<int32_t>& moved, int movedIndex, Relaxed<int32_t>& other, int otherIndex, bool movedIsLow)
+    {
+        const int end = nearestClamped (value, 0, 127);
+        const int otherEnd = movedIsLow ? std::max (other.load(), end) : std::min (other.load(), end);
+        moved = end;
+        other = otherEnd;
+        gestureWrite (movedIndex, (float) end);
+        gestureWrite (otherIndex, (float) otherEnd);
     };
 
     switch (type)
@@ -110,29 +112,15 @@ void StageSequencerAudioProcessor::setGlobalValue (int type, double value)
         case 2: setInt (model.mainLength, length, 1, 8); break;
         case 3: setInt (model.accentAmount, accentAmount, 0, 64); break;
         case 4: setInt (model.accumulatorMode, accumulatorMode, 0, 1); break;
-        case 5:
-            model.scaleQuantize = value >= 0.5;
-            gestureWrite (scaleOn, model.scaleQuantize ? 1.0f : 0.0f);
-            break;
+        case 5: setBool (model.scaleQuantize, scaleOn); break;
         case 6: setInt (model.scaleRoot, scaleRoot, 0, 11); break;
         case 7: setInt (model.scaleType, scaleType, 0, 12); break;
-        case 8:
-            setInt (model.pitchRangeLow, pitchRangeLow, 0, 127);
-            if (model.pitchRangeHigh < model.pitchRangeLow)
-                model.pitchRangeHigh = model.pitchRangeLow.load();
-            gestureWrite (pitchRangeHigh, (float) model.pitchRangeHigh.load());
-            break;
-        case 9:
-            setInt (model.pitchRangeHigh, pitchRangeHigh, 0, 127);
-            if (model.pitchRangeLow > model.pitchRangeHigh)
-                model.pitchRangeLow = model.pitchRangeHigh.load();
-            gestureWrite (pitchRangeLow, (float) model.pitchRangeLow.load());
-            break;
+        case 8: setPitchRange (model.pitchRangeLow, pitchRangeLow, model.pitchRangeHigh, pitchRangeHigh, true); break;
+        case 9: setPitchRange (model.pitchRangeHigh, pitchRangeHigh, model.pitchRangeLow, pitchRangeLow, false); break;
         case 10: setInt (model.transposeLength, transposeLength, 1, 8); break;
         case 11: setInt (model.transposeRate, transposeRate, 0, 3); break;
         case 12:
-            model.memoryChainEnabled = value >= 0.5;
-            gestureWrite (chainOn, model.memoryChainEnabled ? 1.0f : 0.0f);
+            setBool (model.memoryChainEnabled, chainOn);
             resetChainPlayback();
             break;
         default: break;
@@ -148,14 +136,16 @@ void StageSequencerAudioProcessor::setStageValue (int stage, int type, double va
 
     const auto setInt = [&] (Relaxed<int32_t>* fields, StageField field, int lo, int hi)
     {
-        fields[stage] = nearestClamped (value, lo, hi);
-        gestureWrite (ParameterIndex::stage (stage, field), (float) fields[stage].load());
+        const int whole = nearestClamped (value, lo, hi);
+        fields[stage] = whole;
+        gestureWrite (ParameterIndex::stage (stage, field), (float) whole);
     };
 
     const auto setFloat = [&] (Relaxed<float>* fields, StageField field, float lo, float hi)
     {
-        fields[stage] = floatClamped (value, lo, hi);
-        gestureWrite (ParameterIndex::stage (stage, field), fields[stage].load());
+        const float clamped = floatClamped (value, lo, hi);
+        fields[stage] = clamped;
+        gestureWrite (ParameterIndex::stage (stage, field), clamped);
     };
 
     switch (type)
@@ -202,8 +192,9 @@ void StageSequencerAudioProcessor::setTransposeStep (int step, int semitones)
     if (step < 0 || step >= numTransposeSteps)
         return;
 
-    model.transposeSteps[step] = std::clamp (semitones, -24, 24);
-    gestureWrite (ParameterIndex::transposeStep (step), (float) model.transposeSteps[step].load());
+    const int clamped = std::clamp (semitones, -24, 24);
+    model.transposeSteps[step] = clamped;
+    gestureWrite (ParameterIndex::transposeStep (step), (float) clamped);
     bumpRevision();
 }
 
@@ -212,8 +203,9 @@ void StageSequencerAudioProcessor::setChainStepMemory (int step, int memory)
     if (step < 0 || step >= numChainSteps)
         return;
 
-    model.chainSlot[step] = std::clamp (memory, 0, 6);
-    gestureWrite (ParameterIndex::chainMemory (step), (float) model.chainSlot[step].load());
+    const int clamped = std::clamp (memory, 0, 6);
+    model.chainSlot[step] = clamped;
+    gestureWrite (ParameterIndex::chainMemory (step), (float) clamped);
     resetChainPlayback();
     bumpRevision();
 }
@@ -223,8 +215,9 @@ void StageSequencerAudioProcessor::setChainStepRepeats (int step, int repeats)
     if (step < 0 || step >= numChainSteps)
         return;
 
-    model.chainRepeats[step] = std::clamp (repeats, 1, 8);
-    gestureWrite (ParameterIndex::chainRepeats (step), (float) model.chainRepeats[step].load());
+    const int clamped = std::clamp (repeats, 1, 8);
+    model.chainRepeats[step] = clamped;
+    gestureWrite (ParameterIndex::chainRepeats (step), (float) clamped);
     resetChainPlayback();
     bumpRevision();
 }
@@ -321,6 +314,10 @@ void StageSequencerAudioProcessor::applyPattern (const Pattern& pattern, bool re
 //============================================================================== pulls
 void StageSequencerAudioProcessor::pullParametersIntoModel() noexcept
 {
+    // Nothing written since the last pull means the model already holds what a pull would store.
+    if (! parameterMirror.takeMoved())
+        return;
+
     pullStageParameters();
     pullGlobalParameters();
 }
@@ -330,15 +327,16 @@ void StageSequencerAudioProcessor::pullStageParameters() noexcept
     using ParameterIndex::stage;
     bool changed = false;
 
-    const auto readInt = [this] (int index) { return readWholeValue (index); };
-    const auto readBool = [this] (int index) { return readWholeValue (index) != 0; };
+    const auto readInt = [this] (int index) { return (int) parameterMirror.read (index); };
+    const auto readBool = [this] (int index) { return parameterMirror.read (index) != 0.0f; };
+    const auto readFloat = [this] (int index) { return parameterMirror.read (index); };
 
     for (int s = 0; s < numStages; ++s)
     {
         changed |= storeIfDifferent (model.pitch[s], readInt (stage (s, fieldPitch)));
         changed |= storeIfDifferent (model.pulses[s], readInt (stage (s, fieldPulses)));
-        changed |= storeIfApart (model.probability[s], readFloatValue (stage (s, fieldProbability)));
-        changed |= storeIfApart (model.gate[s], readFloatValue (stage (s, fieldGate)));
+        changed |= storeIfApart (model.probability[s], readFloat (stage (s, fieldProbability)));
+        changed |= storeIfApart (model.gate[s], readFloat (stage (s, fieldGate)));
         changed |= storeIfDifferent (model.ratchet[s], readInt (stage (s, fieldRatchet)));
         changed |= storeIfDifferent (model.velocity[s], readInt (stage (s, fieldVelocity)));
         changed |= storeIfDifferent (model.condition[s], conditionCodeForChoice (readInt (stage (s, fieldCondition))));
@@ -352,15 +350,15 @@ void StageSequencerAudioProcessor::pullStageParameters() noexcept
     }
 
     if (changed)
-        bumpRevision();
+        modelRevision.fetch_add (1);
 }
 
 void StageSequencerAudioProcessor::pullGlobalParameters() noexcept
 {
     using namespace ParameterIndex;
 
-    const auto readInt = [this] (int index, int lo, int hi) { return std::clamp (readWholeValue (index), lo, hi); };
-    const auto readBool = [this] (int index) { return readWholeValue (index) != 0; };
+    const auto readInt = [this] (int index, int lo, int hi) { return std::clamp ((int) parameterMirror.read (index), lo, hi); };
+    const auto readBool = [this] (int index) { return parameterMirror.read (index) != 0.0f; };
 
     bool changed = false;
     bool chainChanged = false;
@@ -397,6 +395,6 @@ void StageSequencerAudioProcessor::pullGlobalParameters() noexcept
         resetChainPlayback();
 
     if (changed || chainChanged)
-        bumpRevision();
+        modelRevision.fetch_add (1);
 }
 } // namespace quorva

@@ -124,6 +124,14 @@ GlobalSettings PatternModel::captureGlobals() const noexcept
 
 void PatternModel::storePattern (const Pattern& p) noexcept
 {
+    storeStages (p);
+    mainLength = p.mainLength;
+    direction = p.direction;
+    rate = p.rate;
+}
+
+void PatternModel::storeStages (const Pattern& p) noexcept
+{
     storeArray (p.pitch, pitch);
     storeArray (p.pulses, pulses);
     storeArray (p.probability, probability);
@@ -141,9 +149,6 @@ void PatternModel::storePattern (const Pattern& p) noexcept
     storeArray (p.condition, condition);
     storeArray (p.accAmount, accAmount);
     storeArray (p.accCycles, accCycles);
-    mainLength = p.mainLength;
-    direction = p.direction;
-    rate = p.rate;
 }
 
 void PatternModel::storeGlobals (const GlobalSettings& g) noexcept

@@ -82,6 +82,8 @@ struct PatternModel
     ModelValues capture() const noexcept            { return { capturePattern(), captureGlobals() }; }
 
     void storePattern (const Pattern&) noexcept;
+    /** The stage arrays only; direction, rate and mainLength keep their values. */
+    void storeStages (const Pattern&) noexcept;
     void storeGlobals (const GlobalSettings&) noexcept;
     void store (const ModelValues& v) noexcept      { storePattern (v.pattern); storeGlobals (v.globals); }
 };
