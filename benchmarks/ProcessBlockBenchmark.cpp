@@ -3,13 +3,15 @@
 
 #include <benchmark/benchmark.h>
 
-// Cost of one processBlock with the busiest pattern, reported per block and as a share of the
-// block's real-time duration at 48 kHz ("realtime_share" = 0.0001 means 0.01 %).
-static void processBlockBusyPattern (benchmark::State& state)
+// Cost of one processBlock while the transport plays, reported per block and as a share of the
+// block's real-time duration at 48 kHz ("realtime_share" = 0.0001 means 0.01 %). The busy
+// pattern is the most work the engine does per block; the idle pattern has every stage off, the
+// floor a playing instance costs.
+static void runBlocks (benchmark::State& state, void (*setUpPattern) (quorva::StageSequencerAudioProcessor&))
 {
     const int blockSize = (int) state.range (0);
     quorva::test::TestHost host (48000.0, blockSize);
-    quorva::test::setUpBusyPattern (host.processor);
+    setUpPattern (host.processor);
 
     juce::AudioBuffer<float> audio (2, blockSize);
     juce::MidiBuffer midi;
@@ -32,4 +34,14 @@ static void processBlockBusyPattern (benchmark::State& state)
                                                                | benchmark::Counter::kInvert);
 }
 
+static void setUpIdlePattern (quorva::StageSequencerAudioProcessor& p)
+{
+    for (int s = 0; s < 8; ++s)
+        p.setStageToggle (s, 0, false);
+}
+
+static void processBlockBusyPattern (benchmark::State& state)  { runBlocks (state, quorva::test::setUpBusyPattern); }
+static void processBlockIdlePattern (benchmark::State& state)  { runBlocks (state, setUpIdlePattern); }
+
 BENCHMARK (processBlockBusyPattern)->Arg (32)->Arg (512)->Arg (4096);
+BENCHMARK (processBlockIdlePattern)->Arg (32)->Arg (512)->Arg (4096);

@@ -70,7 +70,7 @@ public:
     float read (int index) const noexcept       { return values[(size_t) index].load (std::memory_order_relaxed); }
 
     /** True when a parameter was written (or `markMoved` called) since the last call. */
-    bool takeMoved() noexcept                   { return moved.exchange (false, std::memory_order_acquire); }
+    bool takeMoved() noexcept                   { return moved.load (std::memory_order_relaxed) && moved.exchange (false, std::memory_order_acquire); }
     void markMoved() noexcept                   { moved.store (true, std::memory_order_release); }
 
 private:
