@@ -1,4 +1,5 @@
 #include "ParameterTable.h"
+#include "../state/StageFields.h"
 
 #include <cmath>
 
@@ -87,23 +88,25 @@ namespace
 
         for (int n = 1; n <= numStages; ++n)
         {
-            const auto id = [n] (const char* suffix) { return "stage" + juce::String (n) + "_" + suffix; };
-            const auto name = [n] (const char* part) { return "Stage " + juce::String (n) + " " + part; };
+            ParameterDefinition stageParameters[numStageParameters];
 
-            table.push_back (integer (id ("pitch"), name ("Pitch"), 0, 127, 60));
-            table.push_back (integer (id ("pulses"), name ("Pulses"), 1, 8, 1));
-            table.push_back (floating (id ("probability"), name ("Probability"), 0.0f, 1.0f, 1.0f));
-            table.push_back (floating (id ("gate"), name ("Gate"), 0.05f, 1.0f, 0.75f));
-            table.push_back (integer (id ("ratchet"), name ("Ratchet"), 1, 4, 1));
-            table.push_back (integer (id ("velocity"), name ("Velocity"), 1, 127, 100));
-            table.push_back (choice (id ("condition"), name ("Condition"), Choices::condition(), 0));
-            table.push_back (integer (id ("acc_amount"), name ("ACC AMT"), -8, 8, 0));
-            table.push_back (integer (id ("acc_cycles"), name ("ACC CYC"), 1, 8, 4));
-            table.push_back (toggle (id ("on"), name ("ON/OFF"), true));
-            table.push_back (toggle (id ("acc"), name ("ACC"), false));
-            table.push_back (toggle (id ("tie"), name ("TIE"), false));
-            table.push_back (toggle (id ("slide"), name ("SLIDE"), false));
-            table.push_back (toggle (id ("skip"), name ("SKIP"), false));
+            forEachStageField ([&] (const auto& field)
+            {
+                const auto id = "stage" + juce::String (n) + "_" + field.idSuffix;
+                const auto name = "Stage " + juce::String (n) + " " + field.name;
+                auto& definition = stageParameters[field.hostField];
+
+                switch (field.kind)
+                {
+                    case ParameterKind::integer:  definition = integer (id, name, (int) field.lo, (int) field.hi, (int) field.initial); break;
+                    case ParameterKind::floating: definition = floating (id, name, (float) field.lo, (float) field.hi, (float) field.initial); break;
+                    case ParameterKind::choice:   definition = choice (id, name, Choices::condition(), (int) parameterValueOf (field, field.initial)); break;
+                    case ParameterKind::toggle:   definition = toggle (id, name, field.initial != 0); break;
+                }
+            });
+
+            for (auto& definition : stageParameters)
+                table.push_back (std::move (definition));
         }
 
         table.push_back (choice ("global_direction", "Direction", Choices::direction(), 0));

@@ -22,6 +22,24 @@ enum StageField
     fieldAccAmount, fieldAccCycles, fieldOn, fieldAccent, fieldTie, fieldSlide, fieldSkip
 };
 
+/** The `type` numbers of the processor's setters (`setGlobalValue`, `setStageValue`,
+    `setStageToggle`), which the editor passes as plain ints. */
+namespace GlobalValueType
+{
+    enum : int { direction, rate, mainLength, accentAmount, accumulatorMode, scaleQuantize, scaleRoot, scaleType,
+                 pitchRangeLow, pitchRangeHigh, transposeLength, transposeRate, memoryChainEnabled };
+}
+
+namespace StageValueType
+{
+    enum : int { pitch, pulses, probability, gate, ratchet, velocity, condition, accAmount, accCycles };
+}
+
+namespace StageToggleType
+{
+    enum : int { on, accent, tie, slide, skip };
+}
+
 /** Host indices of the parameters. */
 namespace ParameterIndex
 {

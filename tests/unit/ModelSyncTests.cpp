@@ -48,6 +48,48 @@ TEST_F (ModelSyncTest, ConstructionGivesInitialValuesAndRevisionOne)
     EXPECT_EQ (p.getCurrentSampleRate(), 44100.0);
 }
 
+TEST (ParameterTable, EachStageHasItsFourteenParametersInHostOrder)
+{
+    struct Expected { const char* suffix; const char* name; ParameterKind kind; float lo, hi, initial; };
+    const Expected expected[numStageParameters] {
+        { "pitch", "Pitch", ParameterKind::integer, 0, 127, 60 },
+        { "pulses", "Pulses", ParameterKind::integer, 1, 8, 1 },
+        { "probability", "Probability", ParameterKind::floating, 0, 1, 1 },
+        { "gate", "Gate", ParameterKind::floating, 0.05f, 1, 0.75f },
+        { "ratchet", "Ratchet", ParameterKind::integer, 1, 4, 1 },
+        { "velocity", "Velocity", ParameterKind::integer, 1, 127, 100 },
+        { "condition", "Condition", ParameterKind::choice, 0, 7, 0 },
+        { "acc_amount", "ACC AMT", ParameterKind::integer, -8, 8, 0 },
+        { "acc_cycles", "ACC CYC", ParameterKind::integer, 1, 8, 4 },
+        { "on", "ON/OFF", ParameterKind::toggle, 0, 1, 1 },
+        { "acc", "ACC", ParameterKind::toggle, 0, 1, 0 },
+        { "tie", "TIE", ParameterKind::toggle, 0, 1, 0 },
+        { "slide", "SLIDE", ParameterKind::toggle, 0, 1, 0 },
+        { "skip", "SKIP", ParameterKind::toggle, 0, 1, 0 },
+    };
+
+    const auto& table = parameterTable();
+    ASSERT_EQ ((int) table.size(), numParameters);
+
+    for (int stage = 0; stage < numStages; ++stage)
+    {
+        for (int field = 0; field < numStageParameters; ++field)
+        {
+            const auto& definition = table[(size_t) ParameterIndex::stage (stage, (StageField) field)];
+            const auto& e = expected[field];
+            EXPECT_EQ (definition.id, "stage" + juce::String (stage + 1) + "_" + e.suffix);
+            EXPECT_EQ (definition.name, "Stage " + juce::String (stage + 1) + " " + e.name);
+            EXPECT_EQ (definition.kind, e.kind) << definition.id;
+            EXPECT_EQ (definition.minValue, e.lo) << definition.id;
+            EXPECT_EQ (definition.maxValue, e.hi) << definition.id;
+            EXPECT_EQ (definition.defaultValue, e.initial) << definition.id;
+        }
+    }
+
+    EXPECT_EQ (table[ParameterIndex::direction].id, "global_direction");
+    EXPECT_EQ (table[ParameterIndex::chainRepeats (7)].id, "chain_step8_repeats");
+}
+
 TEST_F (ModelSyncTest, SettersRoundClampAndWriteTheParameterInAGesture)
 {
     GestureLog log;
