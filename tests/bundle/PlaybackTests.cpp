@@ -2,7 +2,6 @@
 
 #include "BundleTestSupport.h"
 
-#include "processor/StageSequencerAudioProcessor.h"
 
 namespace quorva::test
 {
@@ -21,24 +20,20 @@ std::vector<hosting::MidiEvent> messagesOnChannel (const std::vector<hosting::Mi
     return result;
 }
 
-/** Where pulse boundaries sound when a block holds at most one: the first boundary whose nearest
-    sample lies in the block, for blocks from the song start. */
-std::vector<juce::int64> firstBoundaryOfEachBlock (double pulseSamples, juce::int64 length, int blockSize)
+/** Where pulse boundaries sound, from the song start: every one at its nearest sample. */
+std::vector<juce::int64> everyBoundary (double pulseSamples, juce::int64 length)
 {
     std::vector<juce::int64> result;
-    juce::int64 pulse = 0;
-    const auto sampleOf = [pulseSamples] (juce::int64 p) { return (juce::int64) std::llround ((double) p * pulseSamples); };
 
-    for (juce::int64 start = 0; start < length; start += blockSize)
+    for (juce::int64 pulse = 0;; ++pulse)
     {
-        while (sampleOf (pulse) < start)
-            ++pulse;
+        const auto sample = (juce::int64) std::floor ((double) pulse * pulseSamples + 0.5);
 
-        if (sampleOf (pulse) < juce::jmin (start + blockSize, length))
-            result.push_back (sampleOf (pulse++));
+        if (sample >= length)
+            return result;
+
+        result.push_back (sample);
     }
-
-    return result;
 }
 } // namespace
 
@@ -106,7 +101,7 @@ TEST_F (BundleTest, KeepsTimeAtEveryBlockSizeAndSampleRate)
             const auto length = (juce::int64) (sampleRate / 2);   // one quarter note: four sixteenths
             const auto events = host.play (length);
             const auto ons = noteOns (events);
-            const auto expected = firstBoundaryOfEachBlock (sampleRate / 8.0, length, blockSize);
+            const auto expected = everyBoundary (sampleRate / 8.0, length);
             EXPECT_EQ (ons.size(), expected.size());
 
             for (size_t i = 0; i < ons.size() && ons.size() == expected.size(); ++i)
@@ -225,25 +220,13 @@ TEST_F (BundleTest, StateSurvivesARoundTripThroughAFreshInstance)
 
 TEST_F (BundleTest, WholeStateWithMemoriesAndChainSurvivesAHostProject)
 {
-    // A project as a user leaves it: edited pattern and globals, transpose, two memories, a chain
-    // that plays them, and a preset name.
-    StageSequencerAudioProcessor author;
-    author.setCurrentPresetName ("Night & Day <live>");
-    author.setStageValue (0, 0, 48);
-    author.setGlobalValue (1, 0);
-    author.storeMemory (0);
-    author.setStageValue (0, 0, 72);
-    author.setStageValue (0, 2, 0.37);
-    author.storeMemory (4);
-    author.setTransposeStep (3, -7);
-    author.setGlobalValue (11, 0);
-    author.setChainStepMemory (0, 1);
-    author.setChainStepMemory (1, 5);
-    author.setChainStepRepeats (1, 2);
-    author.setGlobalValue (12, 1);
-
+    // A project as a user leaves it (saved by the plug-in itself): edited pattern and globals,
+    // transpose, M1 and M5 filled, a chain that plays them, and the preset name
+    // "Night & Day <live>".
     juce::MemoryBlock project;
-    author.getStateInformation (project);
+    ASSERT_TRUE (juce::File (QUORVA_TEST_FIXTURES).getChildFile ("project-with-memories.state")
+                     .loadFileAsData (project));
+    ASSERT_GT (project.getSize(), 8u);
 
     host.setPluginState (project);
     EXPECT_EQ (host.getPluginState(), project);
