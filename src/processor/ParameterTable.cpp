@@ -170,60 +170,20 @@ namespace
         }
     };
 
-    class MirroredInt final : public juce::AudioParameterInt
+    /** A JUCE parameter of type `Base` whose every write (a `Value`) reaches the mirror. */
+    template <typename Base, typename Value>
+    class MirroredParameter final : public Base
     {
     public:
-        MirroredInt (const ParameterDefinition& d, MirrorSlot s)
-            : juce::AudioParameterInt ({ d.id, 1 }, d.name, (int) d.minValue, (int) d.maxValue, (int) d.defaultValue), slot (s)
+        template <typename... BaseArguments>
+        MirroredParameter (MirrorSlot s, float initialValue, BaseArguments&&... arguments)
+            : Base (std::forward<BaseArguments> (arguments)...), slot (s)
         {
-            valueChanged (get());
+            slot.record (*this, initialValue);
         }
 
     private:
-        void valueChanged (int newValue) override   { slot.record (*this, (float) newValue); }
-        MirrorSlot slot;
-    };
-
-    class MirroredFloat final : public juce::AudioParameterFloat
-    {
-    public:
-        MirroredFloat (const ParameterDefinition& d, MirrorSlot s)
-            : juce::AudioParameterFloat ({ d.id, 1 }, d.name, juce::NormalisableRange<float> (d.minValue, d.maxValue, 0.01f), d.defaultValue),
-              slot (s)
-        {
-            valueChanged (get());
-        }
-
-    private:
-        void valueChanged (float newValue) override { slot.record (*this, newValue); }
-        MirrorSlot slot;
-    };
-
-    class MirroredChoice final : public juce::AudioParameterChoice
-    {
-    public:
-        MirroredChoice (const ParameterDefinition& d, MirrorSlot s)
-            : juce::AudioParameterChoice ({ d.id, 1 }, d.name, d.choices, (int) d.defaultValue), slot (s)
-        {
-            valueChanged (getIndex());
-        }
-
-    private:
-        void valueChanged (int newIndex) override   { slot.record (*this, (float) newIndex); }
-        MirrorSlot slot;
-    };
-
-    class MirroredBool final : public juce::AudioParameterBool
-    {
-    public:
-        MirroredBool (const ParameterDefinition& d, MirrorSlot s)
-            : juce::AudioParameterBool ({ d.id, 1 }, d.name, d.defaultValue >= 0.5f), slot (s)
-        {
-            valueChanged (get());
-        }
-
-    private:
-        void valueChanged (bool on) override        { slot.record (*this, on ? 1.0f : 0.0f); }
+        void valueChanged (Value newValue) override     { slot.record (*this, (float) newValue); }
         MirrorSlot slot;
     };
 } // namespace
@@ -248,13 +208,23 @@ int findParameterIndex (const juce::String& id)
 std::unique_ptr<juce::RangedAudioParameter> createParameter (const ParameterDefinition& definition, ParameterMirror* mirror, int index)
 {
     const MirrorSlot slot { mirror, index, definition.minValue, definition.maxValue };
+    const juce::ParameterID id { definition.id, 1 };
+    const auto& d = definition;
 
-    switch (definition.kind)
+    switch (d.kind)
     {
-        case ParameterKind::integer:  return std::make_unique<MirroredInt> (definition, slot);
-        case ParameterKind::floating: return std::make_unique<MirroredFloat> (definition, slot);
-        case ParameterKind::choice:   return std::make_unique<MirroredChoice> (definition, slot);
-        case ParameterKind::toggle:   return std::make_unique<MirroredBool> (definition, slot);
+        case ParameterKind::integer:
+            return std::make_unique<MirroredParameter<juce::AudioParameterInt, int>> (slot, d.defaultValue, id, d.name, (int) d.minValue,
+                                                                                       (int) d.maxValue, (int) d.defaultValue);
+        case ParameterKind::floating:
+            return std::make_unique<MirroredParameter<juce::AudioParameterFloat, float>> (slot, d.defaultValue, id, d.name,
+                                                                                           juce::NormalisableRange<float> (d.minValue, d.maxValue, 0.01f),
+                                                                                           d.defaultValue);
+        case ParameterKind::choice:
+            return std::make_unique<MirroredParameter<juce::AudioParameterChoice, int>> (slot, d.defaultValue, id, d.name, d.choices,
+                                                                                          (int) d.defaultValue);
+        case ParameterKind::toggle:
+            return std::make_unique<MirroredParameter<juce::AudioParameterBool, bool>> (slot, d.defaultValue, id, d.name, d.defaultValue >= 0.5f);
     }
 
     return {};

@@ -7,9 +7,6 @@ namespace quorva
 {
 namespace
 {
-    constexpr int codeForChoice[8] { 0, 1, 3, 4, 5, 6, 7, 8 };
-    constexpr int choiceForCode[9] { 0, 1, 1, 2, 3, 4, 5, 6, 7 };
-
     template <typename T, size_t N>
     bool arraysEqual (const T (&a)[N], const T (&b)[N]) noexcept
     {
@@ -30,16 +27,6 @@ namespace
             to[i].store (from[i]);
     }
 } // namespace
-
-int conditionCodeForChoice (int choiceIndex) noexcept
-{
-    return codeForChoice[std::clamp (choiceIndex, 0, 7)];
-}
-
-int choiceForConditionCode (int code) noexcept
-{
-    return choiceForCode[std::clamp (code, 0, 8)];
-}
 
 Pattern Pattern::initial() noexcept
 {
