@@ -219,7 +219,7 @@ TEST_F (StateDocument, ABareMemoryDocumentReplacesOnlyTheCurrentPattern)
     EXPECT_EQ (model.chainSlot[0].load(), 2);
     EXPECT_TRUE (model.memoryChainEnabled.load());
     EXPECT_TRUE (processor.hasMemory (1));
-    EXPECT_EQ (processor.getPendingMemoryLoad(), 1);
+    EXPECT_EQ (processor.getPendingMemoryLoad(), -1);   // the queued load would replace the loaded pattern
     EXPECT_EQ (processor.getPlaybackState().chainPlayingStep.load(), -1);
 }
 
