@@ -3,15 +3,17 @@
 
 #include <benchmark/benchmark.h>
 
-// Cost of one processBlock with the busiest pattern at a block size and tempo, reported per
+// Cost of one processBlock while the transport plays, at a block size and tempo, reported per
 // block and as a share of the block's real-time duration at 48 kHz ("realtime_share" = 0.0001
-// means 0.01 %). At 999 bpm a 65536-sample block holds about 270 pulses of the pattern's rate.
-static void processBlockBusyPattern (benchmark::State& state)
+// means 0.01 %). The busy pattern is the most work the engine does per block; the idle pattern
+// has every stage off, the floor a playing instance costs. At 999 bpm a 65536-sample block holds
+// about 270 pulses of the busy pattern's rate.
+static void runBlocks (benchmark::State& state, void (*setUpPattern) (quorva::StageSequencerAudioProcessor&))
 {
     const int blockSize = (int) state.range (0);
     quorva::test::TestHost host (48000.0, blockSize);
     host.playHead.bpm = (double) state.range (1);
-    quorva::test::setUpBusyPattern (host.processor);
+    setUpPattern (host.processor);
 
     juce::AudioBuffer<float> audio (2, blockSize);
     juce::MidiBuffer midi;
@@ -34,4 +36,14 @@ static void processBlockBusyPattern (benchmark::State& state)
                                                                | benchmark::Counter::kInvert);
 }
 
+static void setUpIdlePattern (quorva::StageSequencerAudioProcessor& p)
+{
+    for (int s = 0; s < 8; ++s)
+        p.setStageToggle (s, 0, false);
+}
+
+static void processBlockBusyPattern (benchmark::State& state)  { runBlocks (state, quorva::test::setUpBusyPattern); }
+static void processBlockIdlePattern (benchmark::State& state)  { runBlocks (state, setUpIdlePattern); }
+
 BENCHMARK (processBlockBusyPattern)->Args ({ 32, 120 })->Args ({ 512, 120 })->Args ({ 4096, 120 })->Args ({ 65536, 999 });
+BENCHMARK (processBlockIdlePattern)->Args ({ 32, 120 })->Args ({ 512, 120 })->Args ({ 4096, 120 })->Args ({ 65536, 999 });

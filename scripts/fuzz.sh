@@ -21,6 +21,6 @@ cp "$root"/tests/fuzz/corpus/* "$corpus"/
 
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 "$build/tests/fuzz/quorva_state_fuzzer" \
-    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=32768 \
+    -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=262144 \
     -dict="$root/tests/fuzz/state.dict" -artifact_prefix="$build/" -print_final_stats=1 \
     "$corpus"

@@ -7,6 +7,7 @@ packages=(
     build-essential cmake pkg-config ccache
     juce-modules-source
     libgtest-dev libgmock-dev libbenchmark-dev
+    libexpat1-dev
     clang libclang-rt-14-dev
     xvfb
     fontconfig-config fonts-dejavu-core

@@ -1,4 +1,7 @@
 #include "ParameterTable.h"
+#include "../state/StageFields.h"
+
+#include <cmath>
 
 namespace quorva
 {
@@ -85,23 +88,25 @@ namespace
 
         for (int n = 1; n <= numStages; ++n)
         {
-            const auto id = [n] (const char* suffix) { return "stage" + juce::String (n) + "_" + suffix; };
-            const auto name = [n] (const char* part) { return "Stage " + juce::String (n) + " " + part; };
+            ParameterDefinition stageParameters[numStageParameters];
 
-            table.push_back (integer (id ("pitch"), name ("Pitch"), 0, 127, 60));
-            table.push_back (integer (id ("pulses"), name ("Pulses"), 1, 8, 1));
-            table.push_back (floating (id ("probability"), name ("Probability"), 0.0f, 1.0f, 1.0f));
-            table.push_back (floating (id ("gate"), name ("Gate"), 0.05f, 1.0f, 0.75f));
-            table.push_back (integer (id ("ratchet"), name ("Ratchet"), 1, 4, 1));
-            table.push_back (integer (id ("velocity"), name ("Velocity"), 1, 127, 100));
-            table.push_back (choice (id ("condition"), name ("Condition"), Choices::condition(), 0));
-            table.push_back (integer (id ("acc_amount"), name ("ACC AMT"), -8, 8, 0));
-            table.push_back (integer (id ("acc_cycles"), name ("ACC CYC"), 1, 8, 4));
-            table.push_back (toggle (id ("on"), name ("ON/OFF"), true));
-            table.push_back (toggle (id ("acc"), name ("ACC"), false));
-            table.push_back (toggle (id ("tie"), name ("TIE"), false));
-            table.push_back (toggle (id ("slide"), name ("SLIDE"), false));
-            table.push_back (toggle (id ("skip"), name ("SKIP"), false));
+            forEachStageField ([&] (const auto& field)
+            {
+                const auto id = "stage" + juce::String (n) + "_" + field.idSuffix;
+                const auto name = "Stage " + juce::String (n) + " " + field.name;
+                auto& definition = stageParameters[field.hostField];
+
+                switch (field.kind)
+                {
+                    case ParameterKind::integer:  definition = integer (id, name, (int) field.lo, (int) field.hi, (int) field.initial); break;
+                    case ParameterKind::floating: definition = floating (id, name, (float) field.lo, (float) field.hi, (float) field.initial); break;
+                    case ParameterKind::choice:   definition = choice (id, name, Choices::condition(), (int) parameterValueOf (field, field.initial)); break;
+                    case ParameterKind::toggle:   definition = toggle (id, name, field.initial != 0); break;
+                }
+            });
+
+            for (auto& definition : stageParameters)
+                table.push_back (std::move (definition));
         }
 
         table.push_back (choice ("global_direction", "Direction", Choices::direction(), 0));
@@ -135,6 +140,54 @@ namespace
     }
 } // namespace
 
+void ParameterMirror::record (int index, float plainValue) noexcept
+{
+    if (std::isfinite (plainValue))
+        values[(size_t) index].store (plainValue, std::memory_order_relaxed);
+
+    markMoved();
+}
+
+namespace
+{
+    /** Where one parameter reports its writes. */
+    struct MirrorSlot
+    {
+        ParameterMirror* mirror;
+        int index;
+        float minValue, maxValue;
+
+        /** A NaN given to a parameter stays a NaN in a float or a switch, and becomes an arbitrary
+            whole number (possibly outside the range) in an integer or a choice: neither is
+            recorded. */
+        void record (const juce::AudioProcessorParameter& parameter, float plainValue) const noexcept
+        {
+            if (mirror == nullptr)
+                return;
+
+            const bool usable = std::isfinite (parameter.getValue()) && plainValue >= minValue && plainValue <= maxValue;
+            mirror->record (index, usable ? plainValue : std::nanf (""));
+        }
+    };
+
+    /** A JUCE parameter of type `Base` whose every write (a `Value`) reaches the mirror. */
+    template <typename Base, typename Value>
+    class MirroredParameter final : public Base
+    {
+    public:
+        template <typename... BaseArguments>
+        MirroredParameter (MirrorSlot s, float initialValue, BaseArguments&&... arguments)
+            : Base (std::forward<BaseArguments> (arguments)...), slot (s)
+        {
+            slot.record (*this, initialValue);
+        }
+
+    private:
+        void valueChanged (Value newValue) override     { slot.record (*this, (float) newValue); }
+        MirrorSlot slot;
+    };
+} // namespace
+
 const std::vector<ParameterDefinition>& parameterTable()
 {
     static const std::vector<ParameterDefinition> table = buildTable();
@@ -152,23 +205,26 @@ int findParameterIndex (const juce::String& id)
     return -1;
 }
 
-std::unique_ptr<juce::RangedAudioParameter> createParameter (const ParameterDefinition& definition)
+std::unique_ptr<juce::RangedAudioParameter> createParameter (const ParameterDefinition& definition, ParameterMirror* mirror, int index)
 {
+    const MirrorSlot slot { mirror, index, definition.minValue, definition.maxValue };
     const juce::ParameterID id { definition.id, 1 };
+    const auto& d = definition;
 
-    switch (definition.kind)
+    switch (d.kind)
     {
         case ParameterKind::integer:
-            return std::make_unique<juce::AudioParameterInt> (id, definition.name, (int) definition.minValue, (int) definition.maxValue,
-                                                              (int) definition.defaultValue);
+            return std::make_unique<MirroredParameter<juce::AudioParameterInt, int>> (slot, d.defaultValue, id, d.name, (int) d.minValue,
+                                                                                       (int) d.maxValue, (int) d.defaultValue);
         case ParameterKind::floating:
-            return std::make_unique<juce::AudioParameterFloat> (id, definition.name,
-                                                                juce::NormalisableRange<float> (definition.minValue, definition.maxValue, 0.01f),
-                                                                definition.defaultValue);
+            return std::make_unique<MirroredParameter<juce::AudioParameterFloat, float>> (slot, d.defaultValue, id, d.name,
+                                                                                           juce::NormalisableRange<float> (d.minValue, d.maxValue, 0.01f),
+                                                                                           d.defaultValue);
         case ParameterKind::choice:
-            return std::make_unique<juce::AudioParameterChoice> (id, definition.name, definition.choices, (int) definition.defaultValue);
+            return std::make_unique<MirroredParameter<juce::AudioParameterChoice, int>> (slot, d.defaultValue, id, d.name, d.choices,
+                                                                                          (int) d.defaultValue);
         case ParameterKind::toggle:
-            return std::make_unique<juce::AudioParameterBool> (id, definition.name, definition.defaultValue >= 0.5f);
+            return std::make_unique<MirroredParameter<juce::AudioParameterBool, bool>> (slot, d.defaultValue, id, d.name, d.defaultValue >= 0.5f);
     }
 
     return {};

@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -19,6 +21,24 @@ enum StageField
     fieldPitch, fieldPulses, fieldProbability, fieldGate, fieldRatchet, fieldVelocity, fieldCondition,
     fieldAccAmount, fieldAccCycles, fieldOn, fieldAccent, fieldTie, fieldSlide, fieldSkip
 };
+
+/** The `type` numbers of the processor's setters (`setGlobalValue`, `setStageValue`,
+    `setStageToggle`), which the editor passes as plain ints. */
+namespace GlobalValueType
+{
+    enum : int { direction, rate, mainLength, accentAmount, accumulatorMode, scaleQuantize, scaleRoot, scaleType,
+                 pitchRangeLow, pitchRangeHigh, transposeLength, transposeRate, memoryChainEnabled };
+}
+
+namespace StageValueType
+{
+    enum : int { pitch, pulses, probability, gate, ratchet, velocity, condition, accAmount, accCycles };
+}
+
+namespace StageToggleType
+{
+    enum : int { on, accent, tie, slide, skip };
+}
 
 /** Host indices of the parameters. */
 namespace ParameterIndex
@@ -58,11 +78,31 @@ namespace Choices
     const juce::StringArray& chainMemory();
 }
 
+/** What a block reads of the host parameters: each parameter's last finite plain value (whole
+    numbers for integers and choices, 0 or 1 for switches), and a flag that every write raises.
+    A value that is not finite is never recorded: the parameter's last usable one stands. */
+class ParameterMirror
+{
+public:
+    void record (int index, float plainValue) noexcept;
+    float read (int index) const noexcept       { return values[(size_t) index].load (std::memory_order_relaxed); }
+
+    /** True when a parameter was written (or `markMoved` called) since the last call. */
+    bool takeMoved() noexcept                   { return moved.load (std::memory_order_relaxed) && moved.exchange (false, std::memory_order_acquire); }
+    void markMoved() noexcept                   { moved.store (true, std::memory_order_release); }
+
+private:
+    std::array<std::atomic<float>, numParameters> values {};
+    std::atomic<bool> moved { true };
+};
+
 /** The 149 parameters in host order. */
 const std::vector<ParameterDefinition>& parameterTable();
 
 /** Host index of a parameter id, or -1. */
 int findParameterIndex (const juce::String& id);
 
-std::unique_ptr<juce::RangedAudioParameter> createParameter (const ParameterDefinition& definition);
+/** A host parameter that reports every write to `mirror` (if given) as parameter `index`. */
+std::unique_ptr<juce::RangedAudioParameter> createParameter (const ParameterDefinition& definition,
+                                                             ParameterMirror* mirror = nullptr, int index = 0);
 } // namespace quorva

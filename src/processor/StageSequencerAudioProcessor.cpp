@@ -13,9 +13,8 @@ StageSequencerAudioProcessor::StageSequencerAudioProcessor()
 
     for (int i = 0; i < numParameters; ++i)
     {
-        auto parameter = createParameter (table[(size_t) i]);
+        auto parameter = createParameter (table[(size_t) i], &parameterMirror, i);
         parameters[(size_t) i] = parameter.get();
-        parameterKinds[(size_t) i] = table[(size_t) i].kind;
         addParameter (parameter.release());
     }
 

@@ -54,7 +54,8 @@ public:
     void pushGlobalsToParameters();
     void pushModelToParameters();
 
-    /** Copies the host parameters into the model; runs at the start of every block. */
+    /** Copies the host parameters into the model; runs at the start of every block and does
+        the work only when a parameter or the model was written since the last time. */
     void pullParametersIntoModel() noexcept;
     void pullStageParameters() noexcept;
     void pullGlobalParameters() noexcept;
@@ -146,13 +147,14 @@ private:
     /** Writes a whole set of model values: parameters first, then the model, so that a block
         pulling in between can only see the new values or converge on them at its next pull. */
     void commitModel (const ModelValues& values) noexcept;
+    void commitStages (const Pattern& pattern) noexcept;
     void pushStageValues (const Pattern& pattern) noexcept;
     void pushGlobalValues (const ModelValues& values) noexcept;
     void pushValue (int parameterIndex, float plainValue) noexcept;
     void gestureWrite (int parameterIndex, float plainValue);
-    float readFloatValue (int parameterIndex) const noexcept;
-    int readWholeValue (int parameterIndex) const noexcept;
-    void bumpRevision() noexcept                                { modelRevision.fetch_add (1); }
+    /** Counts a model change and has the next block pull, so that it settles the model on the
+        parameters as it would after any write. */
+    void bumpRevision() noexcept                                { modelRevision.fetch_add (1); parameterMirror.markMoved(); }
 
     //============================================================================== memories
     void lockMemories() noexcept;
@@ -161,8 +163,8 @@ private:
     bool parseMemoryText (const juce::String& text, Pattern& out) const;
 
     //==============================================================================
+    ParameterMirror parameterMirror;
     std::array<juce::RangedAudioParameter*, numParameters> parameters {};
-    std::array<ParameterKind, numParameters> parameterKinds {};
 
     PatternModel model;
     std::atomic<uint32_t> modelRevision { 1 };

@@ -56,30 +56,40 @@ void StageSequencerAudioProcessor::resetAll()
     bumpRevision();
 }
 
+// RANDOM and MUTATE write the stages only: settings the host changed since the last block stay
+// as the host left them.
+void StageSequencerAudioProcessor::commitStages (const Pattern& pattern) noexcept
+{
+    pushStageValues (pattern);
+    model.storeStages (pattern);
+    bumpRevision();
+}
+
 void StageSequencerAudioProcessor::randomizePitches()
 {
-    auto values = model.capture();
-    auto& g = values.globals;
-    std::tie (g.pitchRangeLow, g.pitchRangeHigh) = orderedRange (g);
+    auto pattern = model.capturePattern();
+    auto globals = model.captureGlobals();
+    std::tie (globals.pitchRangeLow, globals.pitchRangeHigh) = orderedRange (globals);
 
-    const auto candidates = inScalePitches (g, -1);
+    const auto candidates = inScalePitches (globals, -1);
 
     if (candidates.count == 0)
         return;
 
-    const int length = std::clamp (values.pattern.mainLength, 1, 8);
+    const int length = std::clamp (pattern.mainLength, 1, 8);
 
     for (int s = 0; s < length; ++s)
-        values.pattern.pitch[s] = candidates.pitches[random.nextInt (candidates.count)];
+        pattern.pitch[s] = candidates.pitches[random.nextInt (candidates.count)];
 
-    commitModel (values);
-    bumpRevision();
+    model.pitchRangeLow = globals.pitchRangeLow;
+    model.pitchRangeHigh = globals.pitchRangeHigh;
+    commitStages (pattern);
 }
 
 void StageSequencerAudioProcessor::mutatePattern()
 {
-    auto values = model.capture();
-    auto& p = values.pattern;
+    auto p = model.capturePattern();
+    const auto globals = model.captureGlobals();
     const int length = std::clamp (p.mainLength, 1, 8);
 
     for (int mutation = 0; mutation < std::min (length, 2); ++mutation)
@@ -88,7 +98,7 @@ void StageSequencerAudioProcessor::mutatePattern()
 
         if (random.nextBool())
         {
-            const auto candidates = inScalePitches (values.globals, p.pitch[s]);
+            const auto candidates = inScalePitches (globals, p.pitch[s]);
 
             if (candidates.count > 0)
                 p.pitch[s] = candidates.pitches[random.nextInt (candidates.count)];
@@ -99,7 +109,6 @@ void StageSequencerAudioProcessor::mutatePattern()
         }
     }
 
-    commitModel (values);
-    bumpRevision();
+    commitStages (p);
 }
 } // namespace quorva

@@ -47,14 +47,14 @@ void StageSequencerAudioProcessor::storeMemory (int slot)
 
     const auto pattern = capturePattern();
     const auto text = createMemoryElement (pattern)->toString();
-    writeMemoryPattern (slot, pattern);
 
     {
         const juce::ScopedLock sl (memoryTextLock);
+        writeMemoryPattern (slot, pattern);
         memoryText[slot] = text;
+        memoryMask.fetch_or (slotBit (slot));
     }
 
-    memoryMask.fetch_or (slotBit (slot));
     bumpRevision();
 }
 
@@ -64,12 +64,14 @@ void StageSequencerAudioProcessor::clearMemory (int slot)
         return;
 
     {
+        // The bit goes first: from here on no load can take the slot, so none can install the
+        // empty pattern written next.
         const juce::ScopedLock sl (memoryTextLock);
+        memoryMask.fetch_and (~slotBit (slot));
         memoryText[slot] = {};
+        writeMemoryPattern (slot, Pattern{});
     }
 
-    writeMemoryPattern (slot, Pattern{});
-    memoryMask.fetch_and (~slotBit (slot));
     resetChainPlayback();
     bumpRevision();
 }
@@ -113,9 +115,9 @@ bool StageSequencerAudioProcessor::pasteMemory (int slot)
 
         memoryText[slot] = memoryClipboard;
         writeMemoryPattern (slot, pattern);
+        memoryMask.fetch_or (slotBit (slot));
     }
 
-    memoryMask.fetch_or (slotBit (slot));
     resetChainPlayback();
     applyPattern (pattern, true);
     bumpRevision();
@@ -153,8 +155,13 @@ bool StageSequencerAudioProcessor::tryLoadMemory (int slot) noexcept
     if (! memoryLock.compare_exchange_strong (expected, 1, std::memory_order_acquire))
         return false;
 
+    // Checked again under the lock: a clear that ran since the first check has emptied the slot.
+    const bool playable = (memoryMask.load() & slotBit (slot)) != 0;
     const Pattern pattern = memoryPatterns[slot];
     unlockMemories();
+
+    if (! playable)
+        return false;
 
     applyPattern (pattern, false);
     return true;

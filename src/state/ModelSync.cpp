@@ -1,8 +1,10 @@
+#include "StageFields.h"
 #include "../processor/StageSequencerAudioProcessor.h"
 #include "../processor/ClockMath.h"
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace quorva
 {
@@ -40,31 +42,9 @@ namespace
         field = value;
         return true;
     }
-
-    constexpr StageField toggleFields[5] { fieldOn, fieldAccent, fieldTie, fieldSlide, fieldSkip };
 } // namespace
 
 //==============================================================================
-float StageSequencerAudioProcessor::readFloatValue (int index) const noexcept
-{
-    return static_cast<juce::AudioParameterFloat*> (parameters[(size_t) index])->get();
-}
-
-int StageSequencerAudioProcessor::readWholeValue (int index) const noexcept
-{
-    auto* parameter = parameters[(size_t) index];
-
-    switch (parameterKinds[(size_t) index])
-    {
-        case ParameterKind::integer:  return static_cast<juce::AudioParameterInt*> (parameter)->get();
-        case ParameterKind::floating: return roundHalfAway (static_cast<juce::AudioParameterFloat*> (parameter)->get());
-        case ParameterKind::choice:   return static_cast<juce::AudioParameterChoice*> (parameter)->getIndex();
-        case ParameterKind::toggle:   return static_cast<juce::AudioParameterBool*> (parameter)->get() ? 1 : 0;
-    }
-
-    return 0;
-}
-
 void StageSequencerAudioProcessor::pushValue (int index, float plainValue) noexcept
 {
     auto* parameter = parameters[(size_t) index];
@@ -75,7 +55,8 @@ void StageSequencerAudioProcessor::pushValue (int index, float plainValue) noexc
     const auto& range = parameter->getNormalisableRange();
     const float normalised = range.convertTo0to1 (range.snapToLegalValue (plainValue));
 
-    if (std::abs (parameter->getValue() - normalised) > 0.0001f)
+    // Written also when the parameter holds a NaN, which compares unequal to everything.
+    if (! (std::abs (parameter->getValue() - normalised) <= 0.0001f))
         parameter->setValue (normalised);
 }
 
@@ -97,42 +78,49 @@ void StageSequencerAudioProcessor::setGlobalValue (int type, double value)
 {
     using namespace ParameterIndex;
 
+    // Each gesture write sends the value the setter computed, never the model read back: a block
+    // pulling in between may have put the parameter's old value there.
     const auto setInt = [&] (Relaxed<int32_t>& field, int parameterIndex, int lo, int hi)
     {
-        field = nearestClamped (value, lo, hi);
-        gestureWrite (parameterIndex, (float) field.load());
+        const int whole = nearestClamped (value, lo, hi);
+        field = whole;
+        gestureWrite (parameterIndex, (float) whole);
+    };
+
+    const auto setBool = [&] (Relaxed<bool>& field, int parameterIndex)
+    {
+        const bool on = value >= 0.5;
+        field = on;
+        gestureWrite (parameterIndex, on ? 1.0f : 0.0f);
+    };
+
+    // The pair stays ordered: the end the setter moves wins, the other end follows it if needed.
+    const auto setPitchRange = [&] (Relaxed<int32_t>& moved, int movedIndex, Relaxed<int32_t>& other, int otherIndex, bool movedIsLow)
+    {
+        const int end = nearestClamped (value, 0, 127);
+        const int otherEnd = movedIsLow ? std::max (other.load(), end) : std::min (other.load(), end);
+        moved = end;
+        other = otherEnd;
+        gestureWrite (movedIndex, (float) end);
+        gestureWrite (otherIndex, (float) otherEnd);
     };
 
     switch (type)
     {
-        case 0: setInt (model.direction, direction, 0, 4); break;
-        case 1: setInt (model.rate, rate, 0, 11); break;
-        case 2: setInt (model.mainLength, length, 1, 8); break;
-        case 3: setInt (model.accentAmount, accentAmount, 0, 64); break;
-        case 4: setInt (model.accumulatorMode, accumulatorMode, 0, 1); break;
-        case 5:
-            model.scaleQuantize = value >= 0.5;
-            gestureWrite (scaleOn, model.scaleQuantize ? 1.0f : 0.0f);
-            break;
-        case 6: setInt (model.scaleRoot, scaleRoot, 0, 11); break;
-        case 7: setInt (model.scaleType, scaleType, 0, 12); break;
-        case 8:
-            setInt (model.pitchRangeLow, pitchRangeLow, 0, 127);
-            if (model.pitchRangeHigh < model.pitchRangeLow)
-                model.pitchRangeHigh = model.pitchRangeLow.load();
-            gestureWrite (pitchRangeHigh, (float) model.pitchRangeHigh.load());
-            break;
-        case 9:
-            setInt (model.pitchRangeHigh, pitchRangeHigh, 0, 127);
-            if (model.pitchRangeLow > model.pitchRangeHigh)
-                model.pitchRangeLow = model.pitchRangeHigh.load();
-            gestureWrite (pitchRangeLow, (float) model.pitchRangeLow.load());
-            break;
-        case 10: setInt (model.transposeLength, transposeLength, 1, 8); break;
-        case 11: setInt (model.transposeRate, transposeRate, 0, 3); break;
-        case 12:
-            model.memoryChainEnabled = value >= 0.5;
-            gestureWrite (chainOn, model.memoryChainEnabled ? 1.0f : 0.0f);
+        case GlobalValueType::direction: setInt (model.direction, direction, 0, 4); break;
+        case GlobalValueType::rate: setInt (model.rate, rate, 0, 11); break;
+        case GlobalValueType::mainLength: setInt (model.mainLength, length, 1, 8); break;
+        case GlobalValueType::accentAmount: setInt (model.accentAmount, accentAmount, 0, 64); break;
+        case GlobalValueType::accumulatorMode: setInt (model.accumulatorMode, accumulatorMode, 0, 1); break;
+        case GlobalValueType::scaleQuantize: setBool (model.scaleQuantize, scaleOn); break;
+        case GlobalValueType::scaleRoot: setInt (model.scaleRoot, scaleRoot, 0, 11); break;
+        case GlobalValueType::scaleType: setInt (model.scaleType, scaleType, 0, 12); break;
+        case GlobalValueType::pitchRangeLow: setPitchRange (model.pitchRangeLow, pitchRangeLow, model.pitchRangeHigh, pitchRangeHigh, true); break;
+        case GlobalValueType::pitchRangeHigh: setPitchRange (model.pitchRangeHigh, pitchRangeHigh, model.pitchRangeLow, pitchRangeLow, false); break;
+        case GlobalValueType::transposeLength: setInt (model.transposeLength, transposeLength, 1, 8); break;
+        case GlobalValueType::transposeRate: setInt (model.transposeRate, transposeRate, 0, 3); break;
+        case GlobalValueType::memoryChainEnabled:
+            setBool (model.memoryChainEnabled, chainOn);
             resetChainPlayback();
             break;
         default: break;
@@ -146,37 +134,39 @@ void StageSequencerAudioProcessor::setStageValue (int stage, int type, double va
     if (stage < 0 || stage >= numStages)
         return;
 
-    const auto setInt = [&] (Relaxed<int32_t>* fields, StageField field, int lo, int hi)
+    forEachStageField ([&] (const auto& field)
     {
-        fields[stage] = nearestClamped (value, lo, hi);
-        gestureWrite (ParameterIndex::stage (stage, field), (float) fields[stage].load());
-    };
+        using Field = std::decay_t<decltype (field)>;
 
-    const auto setFloat = [&] (Relaxed<float>* fields, StageField field, float lo, float hi)
-    {
-        fields[stage] = floatClamped (value, lo, hi);
-        gestureWrite (ParameterIndex::stage (stage, field), fields[stage].load());
-    };
-
-    switch (type)
-    {
-        case 0: setInt (model.pitch, fieldPitch, 0, 127); break;
-        case 1: setInt (model.pulses, fieldPulses, 1, 8); break;
-        case 2: setFloat (model.probability, fieldProbability, 0.0f, 1.0f); break;
-        case 3: setFloat (model.gate, fieldGate, 0.05f, 1.0f); break;
-        case 4: setInt (model.ratchet, fieldRatchet, 1, 4); break;
-        case 5: setInt (model.velocity, fieldVelocity, 1, 127); break;
-        case 6:
+        if constexpr (! isSwitch<Field>)
         {
-            const int choice = nearestClamped (value, 0, 7);
-            model.condition[stage] = conditionCodeForChoice (choice);
-            gestureWrite (ParameterIndex::stage (stage, fieldCondition), (float) choice);
-            break;
+            if (field.setterType != type)
+                return;
+
+            auto& live = (model.*field.live)[stage];
+            const int index = ParameterIndex::stage (stage, field.hostField);
+
+            if constexpr (isDecimal<Field>)
+            {
+                const float clamped = floatClamped (value, field.lo, field.hi);
+                live = clamped;
+                gestureWrite (index, clamped);
+            }
+            else if (field.kind == ParameterKind::choice)
+            {
+                // The parameter holds the choice; the model keeps the code it stands for.
+                const int choice = nearestClamped (value, 0, choiceForConditionCode (field.hi));
+                live = conditionCodeForChoice (choice);
+                gestureWrite (index, (float) choice);
+            }
+            else
+            {
+                const int whole = nearestClamped (value, field.lo, field.hi);
+                live = whole;
+                gestureWrite (index, (float) whole);
+            }
         }
-        case 7: setInt (model.accAmount, fieldAccAmount, -8, 8); break;
-        case 8: setInt (model.accCycles, fieldAccCycles, 1, 8); break;
-        default: break;
-    }
+    });
 
     bumpRevision();
 }
@@ -186,13 +176,17 @@ void StageSequencerAudioProcessor::setStageToggle (int stage, int type, bool on)
     if (stage < 0 || stage >= numStages)
         return;
 
-    Relaxed<bool>* fields[5] { model.on, model.accent, model.tie, model.slide, model.skip };
-
-    if (type >= 0 && type < 5)
+    forEachStageField ([&] (const auto& field)
     {
-        fields[type][stage] = on;
-        gestureWrite (ParameterIndex::stage (stage, toggleFields[type]), on ? 1.0f : 0.0f);
-    }
+        if constexpr (isSwitch<std::decay_t<decltype (field)>>)
+        {
+            if (field.setterType == type)
+            {
+                (model.*field.live)[stage] = on;
+                gestureWrite (ParameterIndex::stage (stage, field.hostField), on ? 1.0f : 0.0f);
+            }
+        }
+    });
 
     bumpRevision();
 }
@@ -202,8 +196,9 @@ void StageSequencerAudioProcessor::setTransposeStep (int step, int semitones)
     if (step < 0 || step >= numTransposeSteps)
         return;
 
-    model.transposeSteps[step] = std::clamp (semitones, -24, 24);
-    gestureWrite (ParameterIndex::transposeStep (step), (float) model.transposeSteps[step].load());
+    const int clamped = std::clamp (semitones, -24, 24);
+    model.transposeSteps[step] = clamped;
+    gestureWrite (ParameterIndex::transposeStep (step), (float) clamped);
     bumpRevision();
 }
 
@@ -212,8 +207,9 @@ void StageSequencerAudioProcessor::setChainStepMemory (int step, int memory)
     if (step < 0 || step >= numChainSteps)
         return;
 
-    model.chainSlot[step] = std::clamp (memory, 0, 6);
-    gestureWrite (ParameterIndex::chainMemory (step), (float) model.chainSlot[step].load());
+    const int clamped = std::clamp (memory, 0, 6);
+    model.chainSlot[step] = clamped;
+    gestureWrite (ParameterIndex::chainMemory (step), (float) clamped);
     resetChainPlayback();
     bumpRevision();
 }
@@ -223,8 +219,9 @@ void StageSequencerAudioProcessor::setChainStepRepeats (int step, int repeats)
     if (step < 0 || step >= numChainSteps)
         return;
 
-    model.chainRepeats[step] = std::clamp (repeats, 1, 8);
-    gestureWrite (ParameterIndex::chainRepeats (step), (float) model.chainRepeats[step].load());
+    const int clamped = std::clamp (repeats, 1, 8);
+    model.chainRepeats[step] = clamped;
+    gestureWrite (ParameterIndex::chainRepeats (step), (float) clamped);
     resetChainPlayback();
     bumpRevision();
 }
@@ -232,25 +229,11 @@ void StageSequencerAudioProcessor::setChainStepRepeats (int step, int repeats)
 //============================================================================== pushes
 void StageSequencerAudioProcessor::pushStageValues (const Pattern& p) noexcept
 {
-    using ParameterIndex::stage;
-
     for (int s = 0; s < numStages; ++s)
-    {
-        pushValue (stage (s, fieldPitch), (float) p.pitch[s]);
-        pushValue (stage (s, fieldPulses), (float) p.pulses[s]);
-        pushValue (stage (s, fieldProbability), p.probability[s]);
-        pushValue (stage (s, fieldGate), p.gate[s]);
-        pushValue (stage (s, fieldRatchet), (float) p.ratchet[s]);
-        pushValue (stage (s, fieldVelocity), (float) p.velocity[s]);
-        pushValue (stage (s, fieldCondition), (float) choiceForConditionCode (p.condition[s]));
-        pushValue (stage (s, fieldAccAmount), (float) p.accAmount[s]);
-        pushValue (stage (s, fieldAccCycles), (float) p.accCycles[s]);
-        pushValue (stage (s, fieldOn), p.on[s] ? 1.0f : 0.0f);
-        pushValue (stage (s, fieldAccent), p.accent[s] ? 1.0f : 0.0f);
-        pushValue (stage (s, fieldTie), p.tie[s] ? 1.0f : 0.0f);
-        pushValue (stage (s, fieldSlide), p.slide[s] ? 1.0f : 0.0f);
-        pushValue (stage (s, fieldSkip), p.skip[s] ? 1.0f : 0.0f);
-    }
+        forEachStageField ([&] (const auto& field)
+        {
+            pushValue (ParameterIndex::stage (s, field.hostField), parameterValueOf (field, (p.*field.plain)[s]));
+        });
 }
 
 void StageSequencerAudioProcessor::pushGlobalValues (const ModelValues& v) noexcept
@@ -321,46 +304,45 @@ void StageSequencerAudioProcessor::applyPattern (const Pattern& pattern, bool re
 //============================================================================== pulls
 void StageSequencerAudioProcessor::pullParametersIntoModel() noexcept
 {
+    // Nothing written since the last pull means the model already holds what a pull would store.
+    if (! parameterMirror.takeMoved())
+        return;
+
     pullStageParameters();
     pullGlobalParameters();
 }
 
 void StageSequencerAudioProcessor::pullStageParameters() noexcept
 {
-    using ParameterIndex::stage;
     bool changed = false;
 
-    const auto readInt = [this] (int index) { return readWholeValue (index); };
-    const auto readBool = [this] (int index) { return readWholeValue (index) != 0; };
-
     for (int s = 0; s < numStages; ++s)
-    {
-        changed |= storeIfDifferent (model.pitch[s], readInt (stage (s, fieldPitch)));
-        changed |= storeIfDifferent (model.pulses[s], readInt (stage (s, fieldPulses)));
-        changed |= storeIfApart (model.probability[s], readFloatValue (stage (s, fieldProbability)));
-        changed |= storeIfApart (model.gate[s], readFloatValue (stage (s, fieldGate)));
-        changed |= storeIfDifferent (model.ratchet[s], readInt (stage (s, fieldRatchet)));
-        changed |= storeIfDifferent (model.velocity[s], readInt (stage (s, fieldVelocity)));
-        changed |= storeIfDifferent (model.condition[s], conditionCodeForChoice (readInt (stage (s, fieldCondition))));
-        changed |= storeIfDifferent (model.accAmount[s], readInt (stage (s, fieldAccAmount)));
-        changed |= storeIfDifferent (model.accCycles[s], readInt (stage (s, fieldAccCycles)));
-        changed |= storeIfDifferent (model.on[s], readBool (stage (s, fieldOn)));
-        changed |= storeIfDifferent (model.accent[s], readBool (stage (s, fieldAccent)));
-        changed |= storeIfDifferent (model.tie[s], readBool (stage (s, fieldTie)));
-        changed |= storeIfDifferent (model.slide[s], readBool (stage (s, fieldSlide)));
-        changed |= storeIfDifferent (model.skip[s], readBool (stage (s, fieldSkip)));
-    }
+        forEachStageField ([&] (const auto& field)
+        {
+            using Field = std::decay_t<decltype (field)>;
+            auto& live = (model.*field.live)[s];
+            const float read = parameterMirror.read (ParameterIndex::stage (s, field.hostField));
+
+            if constexpr (isDecimal<Field>)
+                changed |= storeIfApart (live, read);
+            else if constexpr (isSwitch<Field>)
+                changed |= storeIfDifferent (live, read != 0.0f);
+            else if (field.kind == ParameterKind::choice)
+                changed |= storeIfDifferent (live, conditionCodeForChoice ((int) read));
+            else
+                changed |= storeIfDifferent (live, (int) read);
+        });
 
     if (changed)
-        bumpRevision();
+        modelRevision.fetch_add (1);
 }
 
 void StageSequencerAudioProcessor::pullGlobalParameters() noexcept
 {
     using namespace ParameterIndex;
 
-    const auto readInt = [this] (int index, int lo, int hi) { return std::clamp (readWholeValue (index), lo, hi); };
-    const auto readBool = [this] (int index) { return readWholeValue (index) != 0; };
+    const auto readInt = [this] (int index, int lo, int hi) { return std::clamp ((int) parameterMirror.read (index), lo, hi); };
+    const auto readBool = [this] (int index) { return parameterMirror.read (index) != 0.0f; };
 
     bool changed = false;
     bool chainChanged = false;
@@ -397,6 +379,6 @@ void StageSequencerAudioProcessor::pullGlobalParameters() noexcept
         resetChainPlayback();
 
     if (changed || chainChanged)
-        bumpRevision();
+        modelRevision.fetch_add (1);
 }
 } // namespace quorva

@@ -1,7 +1,10 @@
 #include "PatternElement.h"
 #include "DocumentReader.h"
+#include "StageFields.h"
 #include "ValueEncoding.h"
 #include "../processor/StageSequencerAudioProcessor.h"
+
+#include <type_traits>
 
 namespace quorva
 {
@@ -15,20 +18,19 @@ void writePatternElement (juce::XmlElement& element, const Pattern& p)
     {
         auto* stage = element.createNewChildElement ("Stage");
         stage->setAttribute ("index", s);
-        stage->setAttribute ("pitch", p.pitch[s]);
-        stage->setAttribute ("pulses", p.pulses[s]);
-        stage->setAttribute ("probability", (double) p.probability[s]);
-        stage->setAttribute ("gate", (double) p.gate[s]);
-        stage->setAttribute ("ratchet", p.ratchet[s]);
-        stage->setAttribute ("velocity", p.velocity[s]);
-        writeBool (*stage, "on", p.on[s] != 0);
-        writeBool (*stage, "skip", p.skip[s] != 0);
-        writeBool (*stage, "tie", p.tie[s] != 0);
-        writeBool (*stage, "slide", p.slide[s] != 0);
-        writeBool (*stage, "accent", p.accent[s] != 0);
-        stage->setAttribute ("condition", p.condition[s]);
-        stage->setAttribute ("accAmount", p.accAmount[s]);
-        stage->setAttribute ("accCycles", p.accCycles[s]);
+
+        forEachStageField ([&] (const auto& field)
+        {
+            using Field = std::decay_t<decltype (field)>;
+            const auto value = (p.*field.plain)[s];
+
+            if constexpr (isSwitch<Field>)
+                writeBool (*stage, field.attribute, value != 0);
+            else if constexpr (isDecimal<Field>)
+                stage->setAttribute (field.attribute, (double) value);
+            else
+                stage->setAttribute (field.attribute, (int) value);
+        });
     }
 }
 
@@ -45,20 +47,18 @@ void readPatternElement (const juce::XmlElement& element, Pattern& p)
         if (s < 0)
             continue;
 
-        p.pitch[s] = readInt (*stage, "pitch", p.pitch[s], 0, 127);
-        p.pulses[s] = readInt (*stage, "pulses", p.pulses[s], 1, 8);
-        p.probability[s] = readFloat (*stage, "probability", p.probability[s], 0.0f, 1.0f);
-        p.gate[s] = readFloat (*stage, "gate", p.gate[s], 0.05f, 1.0f);
-        p.ratchet[s] = readInt (*stage, "ratchet", p.ratchet[s], 1, 4);
-        p.velocity[s] = readInt (*stage, "velocity", p.velocity[s], 1, 127);
-        p.on[s] = readBool (*stage, "on", true);
-        p.skip[s] = readBool (*stage, "skip", p.skip[s] != 0);
-        p.tie[s] = readBool (*stage, "tie", p.tie[s] != 0);
-        p.slide[s] = readBool (*stage, "slide", p.slide[s] != 0);
-        p.accent[s] = readBool (*stage, "accent", p.accent[s] != 0);
-        p.condition[s] = readInt (*stage, "condition", p.condition[s], 0, 8);
-        p.accAmount[s] = readInt (*stage, "accAmount", p.accAmount[s], -8, 8);
-        p.accCycles[s] = readInt (*stage, "accCycles", p.accCycles[s], 1, 8);
+        forEachStageField ([&] (const auto& field)
+        {
+            using Field = std::decay_t<decltype (field)>;
+            auto& value = (p.*field.plain)[s];
+
+            if constexpr (isSwitch<Field>)
+                value = readBool (*stage, field.attribute, field.whenMissing >= 0 ? field.whenMissing != 0 : value != 0);
+            else if constexpr (isDecimal<Field>)
+                value = readFloat (*stage, field.attribute, value, field.lo, field.hi);
+            else
+                value = readInt (*stage, field.attribute, value, field.lo, field.hi);
+        });
     }
 }
 

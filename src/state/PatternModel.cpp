@@ -1,4 +1,5 @@
 #include "PatternModel.h"
+#include "StageFields.h"
 
 #include <algorithm>
 
@@ -6,9 +7,6 @@ namespace quorva
 {
 namespace
 {
-    constexpr int codeForChoice[8] { 0, 1, 3, 4, 5, 6, 7, 8 };
-    constexpr int choiceForCode[9] { 0, 1, 1, 2, 3, 4, 5, 6, 7 };
-
     template <typename T, size_t N>
     bool arraysEqual (const T (&a)[N], const T (&b)[N]) noexcept
     {
@@ -30,45 +28,18 @@ namespace
     }
 } // namespace
 
-int conditionCodeForChoice (int choiceIndex) noexcept
-{
-    return codeForChoice[std::clamp (choiceIndex, 0, 7)];
-}
-
-int choiceForConditionCode (int code) noexcept
-{
-    return choiceForCode[std::clamp (code, 0, 8)];
-}
-
 Pattern Pattern::initial() noexcept
 {
     Pattern p;
-
-    for (int i = 0; i < stageCountMax; ++i)
-    {
-        p.pitch[i] = 60;
-        p.pulses[i] = 1;
-        p.probability[i] = 1.0f;
-        p.gate[i] = 0.75f;
-        p.ratchet[i] = 1;
-        p.velocity[i] = 100;
-        p.on[i] = 1;
-        p.accCycles[i] = 4;
-    }
-
+    forEachStageField ([&p] (const auto& field) { std::fill (std::begin (p.*field.plain), std::end (p.*field.plain), field.initial); });
     return p;
 }
 
 bool Pattern::operator== (const Pattern& o) const noexcept
 {
-    return direction == o.direction && rate == o.rate && mainLength == o.mainLength
-        && arraysEqual (pitch, o.pitch) && arraysEqual (pulses, o.pulses)
-        && arraysEqual (probability, o.probability) && arraysEqual (gate, o.gate)
-        && arraysEqual (ratchet, o.ratchet) && arraysEqual (velocity, o.velocity)
-        && arraysEqual (on, o.on) && arraysEqual (skip, o.skip) && arraysEqual (tie, o.tie)
-        && arraysEqual (slide, o.slide) && arraysEqual (accent, o.accent)
-        && arraysEqual (condition, o.condition) && arraysEqual (accAmount, o.accAmount)
-        && arraysEqual (accCycles, o.accCycles);
+    bool equal = direction == o.direction && rate == o.rate && mainLength == o.mainLength;
+    forEachStageField ([&] (const auto& field) { equal = equal && arraysEqual (this->*field.plain, o.*field.plain); });
+    return equal;
 }
 
 bool GlobalSettings::chainSettingsEqual (const GlobalSettings& o) const noexcept
@@ -83,20 +54,7 @@ Pattern PatternModel::capturePattern() const noexcept
     p.direction = direction;
     p.rate = rate;
     p.mainLength = mainLength;
-    loadArray (pitch, p.pitch);
-    loadArray (pulses, p.pulses);
-    loadArray (probability, p.probability);
-    loadArray (gate, p.gate);
-    loadArray (ratchet, p.ratchet);
-    loadArray (velocity, p.velocity);
-    loadArray (on, p.on);
-    loadArray (skip, p.skip);
-    loadArray (tie, p.tie);
-    loadArray (slide, p.slide);
-    loadArray (accent, p.accent);
-    loadArray (condition, p.condition);
-    loadArray (accAmount, p.accAmount);
-    loadArray (accCycles, p.accCycles);
+    forEachStageField ([&] (const auto& field) { loadArray (this->*field.live, p.*field.plain); });
     return p;
 }
 
@@ -124,26 +82,15 @@ GlobalSettings PatternModel::captureGlobals() const noexcept
 
 void PatternModel::storePattern (const Pattern& p) noexcept
 {
-    storeArray (p.pitch, pitch);
-    storeArray (p.pulses, pulses);
-    storeArray (p.probability, probability);
-    storeArray (p.gate, gate);
-    storeArray (p.ratchet, ratchet);
-    storeArray (p.velocity, velocity);
-    for (int i = 0; i < stageCountMax; ++i)
-    {
-        on[i] = p.on[i] != 0;
-        skip[i] = p.skip[i] != 0;
-        tie[i] = p.tie[i] != 0;
-        slide[i] = p.slide[i] != 0;
-        accent[i] = p.accent[i] != 0;
-    }
-    storeArray (p.condition, condition);
-    storeArray (p.accAmount, accAmount);
-    storeArray (p.accCycles, accCycles);
+    storeStages (p);
     mainLength = p.mainLength;
     direction = p.direction;
     rate = p.rate;
+}
+
+void PatternModel::storeStages (const Pattern& p) noexcept
+{
+    forEachStageField ([&] (const auto& field) { storeArray (p.*field.plain, this->*field.live); });
 }
 
 void PatternModel::storeGlobals (const GlobalSettings& g) noexcept

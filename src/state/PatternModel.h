@@ -51,8 +51,17 @@ struct ModelValues
 };
 
 /** Conversions between the stored condition code (0..8) and the choice index (0..7). */
-int conditionCodeForChoice (int choiceIndex) noexcept;
-int choiceForConditionCode (int code) noexcept;
+constexpr int conditionCodeForChoice (int choiceIndex) noexcept
+{
+    constexpr int codeForChoice[8] { 0, 1, 3, 4, 5, 6, 7, 8 };
+    return codeForChoice[choiceIndex < 0 ? 0 : (choiceIndex > 7 ? 7 : choiceIndex)];
+}
+
+constexpr int choiceForConditionCode (int code) noexcept
+{
+    constexpr int choiceForCode[9] { 0, 1, 1, 2, 3, 4, 5, 6, 7 };
+    return choiceForCode[code < 0 ? 0 : (code > 8 ? 8 : code)];
+}
 
 /** The live model the engine plays: every field is its own relaxed atomic. */
 struct PatternModel
@@ -82,6 +91,8 @@ struct PatternModel
     ModelValues capture() const noexcept            { return { capturePattern(), captureGlobals() }; }
 
     void storePattern (const Pattern&) noexcept;
+    /** The stage arrays only; direction, rate and mainLength keep their values. */
+    void storeStages (const Pattern&) noexcept;
     void storeGlobals (const GlobalSettings&) noexcept;
     void store (const ModelValues& v) noexcept      { storePattern (v.pattern); storeGlobals (v.globals); }
 };

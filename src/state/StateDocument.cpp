@@ -146,15 +146,21 @@ void StageSequencerAudioProcessor::setStateInformation (const void* data, int si
     if (root == nullptr)
         return;
 
-    if (root->getTagName() == "StageSequencerMemory")
+    const auto& tag = root->getTagName();
+
+    if (tag != "StageSequencerMemory" && tag != "StageSequencerState")
+        return;
+
+    // A load queued before belongs to the pattern being replaced; at the next cycle start it
+    // would throw the loaded pattern away.
+    pendingMemoryLoad.exchange (-1);
+
+    if (tag == "StageSequencerMemory")
     {
         applyMemoryXml (*root);
         resetChainPlayback();
         return;
     }
-
-    if (root->getTagName() != "StageSequencerState")
-        return;
 
     setCurrentPresetName (root->getStringAttribute ("currentPresetName"));
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/StageSequencerAudioProcessor.h"
+#include "state/StageFields.h"
 
 namespace quorva::test
 {
@@ -19,18 +20,15 @@ inline juce::String findValueOutOfRange (const ModelValues& v)
     {
         const juce::String stage = " of stage " + juce::String (s);
 
-        if (! inside (p.pitch[s], 0, 127)) return "pitch" + stage;
-        if (! inside (p.pulses[s], 1, 8)) return "pulses" + stage;
-        if (! inside (p.probability[s], 0.0f, 1.0f)) return "probability" + stage;
-        if (! inside (p.gate[s], 0.05f, 1.0f)) return "gate" + stage;
-        if (! inside (p.ratchet[s], 1, 4)) return "ratchet" + stage;
-        if (! inside (p.velocity[s], 1, 127)) return "velocity" + stage;
-        if (! inside (p.condition[s], 0, 8)) return "condition" + stage;
-        if (! inside (p.accAmount[s], -8, 8)) return "accAmount" + stage;
-        if (! inside (p.accCycles[s], 1, 8)) return "accCycles" + stage;
+        juce::String outside;
 
-        for (auto flag : { p.on[s], p.skip[s], p.tie[s], p.slide[s], p.accent[s] })
-            if (flag > 1) return "switch" + stage;
+        forEachStageField ([&] (const auto& field)
+        {
+            if (outside.isEmpty() && ! inside ((p.*field.plain)[s], field.lo, field.hi))
+                outside = field.attribute + stage;
+        });
+
+        if (outside.isNotEmpty()) return outside;
 
         if (! inside (g.transposeSteps[s], -24, 24)) return "transposeSteps" + stage;
         if (! inside (g.chainSlot[s], 0, 6)) return "chainSlot" + stage;

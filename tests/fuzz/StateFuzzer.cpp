@@ -1,10 +1,14 @@
-// Feeds arbitrary state blocks to a fresh processor. The first byte picks the mode: even bytes
-// hand the rest over as a raw block, odd bytes wrap the rest as document text the way a host
-// stores it, so that mutated documents reach the reader. After every input each model value
-// must be in range, memory texts and playable slots must agree, and saving, loading the saved
-// block into another processor and saving again must give the same bytes.
+// Feeds arbitrary state blocks to a processor. The first byte picks the mode: even bytes hand
+// the rest over as a raw block, odd bytes wrap the rest as document text the way a host stores
+// it, so that mutated documents reach the reader. After every input each model value must be in
+// range, memory texts and playable slots must agree, and saving, loading the saved block into
+// another processor and saving again must give the same bytes.
+//
+// Both processors live for the whole run and start every input from the default state, loaded
+// the way a host loads any state: building a processor costs far more than reading a document.
 
 #include "ModelRanges.h"
+#include "unit/StateBytes.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,21 +29,17 @@ void checkRanges (const StageSequencerAudioProcessor& processor, const char* whe
         fail (problem + " out of range " + when);
 }
 
-juce::MemoryBlock wrapAsDocument (const uint8_t* text, size_t size)
+struct Processors
 {
-    juce::MemoryOutputStream out;
-    out.writeInt (0x21324356);
-    out.writeInt ((int) size + 1);
-    out.write (text, size);
-    out.writeByte (0);
-    return out.getMemoryBlock();
-}
+    StageSequencerAudioProcessor loaded, reloaded;
+    const juce::MemoryBlock defaultState = test::saveState (loaded);
+};
 
-juce::MemoryBlock save (StageSequencerAudioProcessor& processor)
+// Never destroyed: the framework's own statics may be gone by the time the fuzzer exits.
+Processors& processors()
 {
-    juce::MemoryBlock block;
-    processor.getStateInformation (block);
-    return block;
+    static auto* instance = new Processors();
+    return *instance;
 }
 } // namespace
 
@@ -48,11 +48,15 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (size == 0 || size > (1 << 20))
         return 0;
 
-    const auto block = (data[0] & 1) != 0 ? wrapAsDocument (data + 1, size - 1)
+    const auto block = (data[0] & 1) != 0 ? test::wrapBytes (data + 1, size - 1)
                                           : juce::MemoryBlock (data + 1, size - 1);
 
-    StageSequencerAudioProcessor processor;
-    processor.setStateInformation (block.getData(), (int) block.getSize());
+    // Loading the default state puts back every value a state document holds.
+    auto& [processor, reloaded, defaultState] = processors();
+    test::loadState (processor, defaultState);
+    test::loadState (reloaded, defaultState);
+
+    test::loadState (processor, block);
     checkRanges (processor, "after loading");
 
     for (int slot = 0; slot < numMemorySlots; ++slot)
@@ -68,11 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         checkRanges (processor, "after loading a memory");
     }
 
-    const auto saved = save (processor);
-    StageSequencerAudioProcessor reloaded;
-    reloaded.setStateInformation (saved.getData(), (int) saved.getSize());
+    const auto saved = test::saveState (processor);
+    test::loadState (reloaded, saved);
 
-    if (save (reloaded) != saved)
+    if (test::saveState (reloaded) != saved)
         fail ("a saved state does not load back to the same bytes");
 
     return 0;

@@ -1,14 +1,17 @@
 // Races everything the message thread and a host thread may do against the audio thread.
-// Run it under ThreadSanitizer (scripts/tsan.sh): the sanitizer is the real check; the test
-// itself only asserts that the model stays in range and that the processor still works.
+// Run it under ThreadSanitizer (scripts/tsan.sh): the sanitizer checks the memory accesses; the
+// tests check that the model stays in range, that the processor still works, and that the
+// audio thread's memory loads only ever install patterns that were stored.
 
 #include "fuzz/ModelRanges.h"
 #include "support/TestHost.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
+#include <vector>
 
 namespace quorva
 {
@@ -110,6 +113,61 @@ TEST (StateStress, EditorHostAndAudioThreadsShareTheProcessor)
     const auto events = host.play (48000);
     EXPECT_FALSE (eventsOfKind (events, &Event::isNoteOn).empty());
     EXPECT_EQ (findValueOutOfRange (p.getModel().capture()), juce::String());
+}
+TEST (StateStress, ChainAndQueuedLoadsOnlyInstallStoredPatterns)
+{
+    // The message thread keeps clearing, storing and queueing slots while a chain at "1/32" over
+    // one-stage patterns loads a memory at nearly every block. Nothing else edits the model, so
+    // after every block the current pattern must be one of the patterns the slots were given.
+    TestHost host (48000.0, 3000);
+    auto& p = host.processor;
+    std::vector<Pattern> stored;
+
+    p.setGlobalValue (2, 1);
+    p.setGlobalValue (1, 2);
+
+    for (int slot = 0; slot < numMemorySlots; ++slot)
+    {
+        p.setStageValue (0, 0, 50 + slot);
+        p.storeMemory (slot);
+        stored.push_back (p.capturePattern());
+        p.setChainStepMemory (slot, slot + 1);
+    }
+
+    p.setGlobalValue (12, 1);
+
+    std::atomic<bool> editing { true };
+    std::atomic<int> strangers { 0 }, blocks { 0 };
+
+    std::thread audio ([&]
+    {
+        while (editing)
+        {
+            host.play (host.blockSize);
+            blocks.fetch_add (1);
+
+            if (std::find (stored.begin(), stored.end(), p.capturePattern()) == stored.end())
+                strangers.fetch_add (1);
+        }
+    });
+
+    juce::Random r (99);
+
+    for (int i = 0; i < 20000; ++i)
+    {
+        const int slot = r.nextInt (numMemorySlots);
+        p.clearMemory (slot);
+        p.queueMemoryLoad ((slot + 1) % numMemorySlots);
+
+        // Storing the current pattern keeps the set of patterns the slots hold unchanged.
+        p.storeMemory (slot);
+    }
+
+    editing = false;
+    audio.join();
+
+    EXPECT_GT (blocks.load(), 0);
+    EXPECT_EQ (strangers.load(), 0) << "blocks: " << blocks.load();
 }
 } // namespace
 } // namespace quorva

@@ -1,7 +1,10 @@
 #include "StateBytes.h"
+#include "support/BusyPattern.h"
+#include "support/TestHost.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <set>
 #include <thread>
@@ -192,13 +195,13 @@ TEST_F (GenerativeEdits, ResetAllRestoresTheDefaultsButKeepsMemoriesAndThePreset
     processor.storeMemory (3);
     processor.copyMemory (3);
     processor.setCurrentPresetName ("Kept");
-    processor.queueMemoryLoad (3);
     loadText (processor, R"(<StageSequencerState currentPresetName="Kept" slewTimeMs="500" slewEnabled="1" slewCurveMode="3"
                                 memoryChainEnabled="1" accentAmount="1" scaleQuantize="1" pitchRangeLow="3">
                               <CurrentPattern direction="2" rate="5" mainLength="3"><Stage index="4" pitch="1" tie="1" condition="2"/></CurrentPattern>
                               <Transpose index="3" value="7"/><MemoryChainStep index="1" slot="4" repeats="5"/>
                             </StageSequencerState>)");
     processor.storeMemory (3);
+    processor.queueMemoryLoad (3);
     ASSERT_TRUE (processor.advanceChain());
     const auto memoryText = processor.getMemoryText (3);
     const auto revision = processor.getModelRevision();
@@ -220,6 +223,134 @@ TEST_F (GenerativeEdits, ResetAllRestoresTheDefaultsButKeepsMemoriesAndThePreset
 
     processor.pullParametersIntoModel();
     EXPECT_EQ (documentWithoutMemories (processor), documentWithoutMemories (fresh));
+}
+
+TEST_F (GenerativeEdits, RandomAndMutateLeaveSettingsTheHostChangedAlone)
+{
+    // Host moves that no block has pulled yet: accent amount, chain, direction and a pitch range
+    // whose ends the host swapped. Neither edit may write them back.
+    const auto setPlain = [this] (int index, float value)
+    {
+        auto& parameter = *static_cast<juce::RangedAudioParameter*> (processor.getParameters()[index]);
+        parameter.setValue (parameter.convertTo0to1 (value));
+    };
+
+    const auto plain = [this] (int index)
+    {
+        auto& parameter = *static_cast<juce::RangedAudioParameter*> (processor.getParameters()[index]);
+        return parameter.convertFrom0to1 (parameter.getValue());
+    };
+
+    using namespace ParameterIndex;
+
+    for (const auto edit : { &StageSequencerAudioProcessor::randomizePitches, &StageSequencerAudioProcessor::mutatePattern })
+    {
+        processor.resetAll();
+        setPlain (accentAmount, 50.0f);
+        setPlain (chainOn, 1.0f);
+        setPlain (direction, 2.0f);
+        setPlain (pitchRangeLow, 70.0f);
+        setPlain (pitchRangeHigh, 50.0f);
+
+        processor.seedRandom (5);
+        (processor.*edit)();
+
+        EXPECT_EQ (plain (accentAmount), 50.0f);
+        EXPECT_EQ (plain (chainOn), 1.0f);
+        EXPECT_EQ (plain (direction), 2.0f);
+        EXPECT_EQ (plain (pitchRangeLow), 70.0f);
+        EXPECT_EQ (plain (pitchRangeHigh), 50.0f);
+
+        processor.pullParametersIntoModel();
+        EXPECT_EQ (model.accentAmount.load(), 50);
+        EXPECT_TRUE (model.memoryChainEnabled.load());
+        EXPECT_EQ (model.direction.load(), 2);
+        EXPECT_EQ (model.pitchRangeLow.load(), 50);
+        EXPECT_EQ (model.pitchRangeHigh.load(), 70);
+    }
+}
+
+TEST_F (GenerativeEdits, RandomAndMutatePushTheStagesSoTheNextBlockKeepsThem)
+{
+    processor.setGlobalValue (2, 6);
+
+    for (int seed = 1; seed <= 20; ++seed)
+    {
+        processor.seedRandom (seed);
+        processor.randomizePitches();
+        processor.mutatePattern();
+        const auto edited = model.capturePattern();
+
+        processor.pullParametersIntoModel();
+        const auto pulled = model.capturePattern();
+
+        for (int s = 0; s < 8; ++s)
+        {
+            EXPECT_EQ (pulled.pitch[s], edited.pitch[s]) << seed << ' ' << s;
+            EXPECT_NEAR (pulled.probability[s], edited.probability[s], 0.0051f) << seed << ' ' << s;
+        }
+    }
+}
+
+TEST_F (GenerativeEdits, MutateWithScaleQuantizeOnChoosesPitchesThatAreInScaleAboveTheRoot)
+{
+    setScale (2, 1);   // D major
+    setRange (40, 80);
+    setPitches (60);
+    std::set<int> seen;
+
+    for (int seed = 1; seed <= 200; ++seed)
+    {
+        const auto before = model.capturePattern();
+        processor.seedRandom (seed);
+        processor.mutatePattern();
+
+        for (int s = 0; s < 8; ++s)
+        {
+            const int pitch = model.pitch[s];
+
+            if (pitch == before.pitch[s])
+                continue;
+
+            EXPECT_EQ (processor.quantizeToScale (pitch + 2), pitch + 2) << seed << ' ' << pitch;
+            EXPECT_GE (pitch, 40);
+            EXPECT_LE (pitch, 80);
+            seen.insert (pitch);
+        }
+    }
+
+    EXPECT_GT (seen.size(), 10u);
+}
+
+TEST_F (GenerativeEdits, ResetAllClearsTheAccumulatorsAndTheTransposeStepAndRestartsTheWalk)
+{
+    test::TestHost host;
+    auto& p = host.processor;
+    test::setUpBusyPattern (p);
+    const auto& playback = p.getPlaybackState();
+    host.play (130000);   // into the second step of the four-step, "1/4" transpose sequence
+
+    while (playback.playingStage.load() == 0)
+        host.play (host.blockSize);
+
+    const auto anyCounterSet = [&]
+    {
+        return std::any_of (std::begin (playback.accentCounters), std::end (playback.accentCounters),
+                            [] (const auto& c) { return c.load() != 0; });
+    };
+
+    ASSERT_TRUE (anyCounterSet());
+    ASSERT_NE (playback.playingTransposeStep.load(), 0);
+    ASSERT_NE (playback.playingStage.load(), 0);
+    ASSERT_TRUE (playback.hasLastPulse.load());
+
+    p.resetAll();
+
+    EXPECT_FALSE (anyCounterSet());
+    EXPECT_EQ (playback.playingTransposeStep.load(), 0);
+    EXPECT_EQ (playback.playingStage.load(), 0);
+    EXPECT_FALSE (playback.hasLastPulse.load());
+    EXPECT_EQ (playback.walkerPosition.load(), 0);
 }
 
 TEST_F (GenerativeEdits, BulkEditsStickWhileTheParametersArePulled)

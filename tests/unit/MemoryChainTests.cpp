@@ -178,19 +178,100 @@ TEST_F (MemoryChain, AQueuedLoadOfAClearedSlotWaitsUntilTheSlotIsFilledAgain)
     EXPECT_EQ (play (4), (Pitches { 40, 41, 40, 41 }));
     EXPECT_EQ (p.getPendingMemoryLoad(), 0);
 
-    // Fill the slot without touching the current pattern: a state without a current pattern.
-    StageSequencerAudioProcessor other;
-    other.setStageValue (0, 0, 80);
-    other.setStageValue (1, 0, 81);
-    other.setGlobalValue (2, 2);
-    other.storeMemory (0);
-    juce::XmlElement slot ("MemorySlot");
-    slot.setAttribute ("index", 0);
-    slot.addTextElement (other.getMemoryText (0));
-    loadText (p, "<StageSequencerState>" + slot.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()) + "</StageSequencerState>");
-
+    storePattern (0, 80);
     EXPECT_EQ (play (4), (Pitches { 80, 81, 80, 81 }));
     EXPECT_EQ (p.getPendingMemoryLoad(), -1);
+}
+
+TEST_F (MemoryChain, AStateLoadDropsAQueuedLoad)
+{
+    // The project being loaded has its own slots; a load queued in the old one must not fire
+    // in it, neither at once nor after someone fills the slot.
+    StageSequencerAudioProcessor other;
+    other.setGlobalValue (2, 2);
+    other.setStageValue (0, 0, 80);
+    other.setStageValue (1, 0, 81);
+    other.storeMemory (1);
+    other.setStageValue (0, 0, 90);
+    other.setStageValue (1, 0, 91);
+    const auto otherProject = saveState (other);
+
+    for (const int queued : { 1, 2 })
+    {
+        storePattern (1, 60);
+        storePattern (2, 70);
+        setPattern (40);
+        p.queueMemoryLoad (queued);
+
+        loadState (p, otherProject);
+        EXPECT_EQ (p.getPendingMemoryLoad(), -1);
+        EXPECT_EQ (play (4), (Pitches { 90, 91, 90, 91 })) << queued;
+
+        storePattern (2, 70);
+        p.setStageValue (0, 0, 90);
+        p.setStageValue (1, 0, 91);
+        EXPECT_EQ (play (4), (Pitches { 90, 91, 90, 91 })) << queued;
+    }
+
+    // A bare memory document loaded as a state replaces the current pattern the same way.
+    storePattern (2, 70);
+    p.queueMemoryLoad (2);
+    loadText (p, other.getMemoryText (1));
+    EXPECT_EQ (p.getPendingMemoryLoad(), -1);
+    EXPECT_EQ (play (4), (Pitches { 80, 81, 80, 81 }));
+}
+
+TEST_F (MemoryChain, ClearingASlotRestartsTheChainAndMovesTheRevisionOnce)
+{
+    storePattern (0, 60);
+    storePattern (1, 70);
+    setChainStep (0, 1, 1);
+    setChainStep (1, 2, 3);
+    setChainOn (true);
+    play (3);
+    ASSERT_EQ (chainIndicators(), std::make_pair (1, 1));
+    ASSERT_TRUE (playback.chainAnchor.valid.load());
+
+    const auto revision = p.getModelRevision();
+    p.clearMemory (0);
+
+    EXPECT_EQ (p.getModelRevision(), revision + 1);
+    EXPECT_EQ (playback.chainStepIndex.load(), -1);
+    EXPECT_EQ (playback.chainPlayingStep.load(), -1);
+    EXPECT_FALSE (playback.chainAnchor.valid.load());
+    EXPECT_EQ (playback.chainLastCycle.load(), noCycle);
+
+    // M1 is gone, so the restarted chain begins with M2 on the next pulse.
+    EXPECT_EQ (play (2), (Pitches { 70, 71 }));
+    EXPECT_EQ (chainIndicators(), std::make_pair (1, 1));
+}
+
+TEST_F (MemoryChain, APastedSlotIsPlayableAndTheWalkStartsOver)
+{
+    storePattern (0, 60, 3);
+    ASSERT_TRUE (p.copyMemory (0));
+    play (2);
+    ASSERT_NE (playback.playingStage.load(), 0);
+
+    ASSERT_TRUE (p.pasteMemory (4));
+    EXPECT_EQ (p.getMemoryMask(), (1u << 0) | (1u << 4));
+    EXPECT_EQ (playback.playingStage.load(), 0);
+    EXPECT_FALSE (playback.hasLastPulse.load());
+
+    // The pasted slot plays from the chain and from the queue.
+    setPattern (40);
+    setChainStep (0, 5, 1);
+    setChainOn (true);
+    EXPECT_EQ (play (3), (Pitches { 60, 61, 62 }));
+    EXPECT_EQ (chainIndicators(), std::make_pair (0, 1));
+
+    setChainOn (false);
+    setPattern (40);
+    p.clearMemory (0);
+    p.queueMemoryLoad (4);
+    EXPECT_EQ (p.getPendingMemoryLoad(), 4);
+    EXPECT_TRUE (p.tryLoadMemory (4));
+    EXPECT_EQ (p.getModel().pitch[2].load(), 62);
 }
 
 TEST_F (MemoryChain, WhenChainAndQueueMeetTheQueuedSlotStays)

@@ -1,8 +1,12 @@
+#include "fuzz/ModelRanges.h"
 #include "support/TestHost.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <functional>
+#include <limits>
 #include <thread>
 
 using namespace quorva;
@@ -42,6 +46,48 @@ TEST_F (ModelSyncTest, ConstructionGivesInitialValuesAndRevisionOne)
     EXPECT_EQ (m.slewTimeMs.load(), 120.0f);
     EXPECT_EQ (p.getParameters().size(), numParameters);
     EXPECT_EQ (p.getCurrentSampleRate(), 44100.0);
+}
+
+TEST (ParameterTable, EachStageHasItsFourteenParametersInHostOrder)
+{
+    struct Expected { const char* suffix; const char* name; ParameterKind kind; float lo, hi, initial; };
+    const Expected expected[numStageParameters] {
+        { "pitch", "Pitch", ParameterKind::integer, 0, 127, 60 },
+        { "pulses", "Pulses", ParameterKind::integer, 1, 8, 1 },
+        { "probability", "Probability", ParameterKind::floating, 0, 1, 1 },
+        { "gate", "Gate", ParameterKind::floating, 0.05f, 1, 0.75f },
+        { "ratchet", "Ratchet", ParameterKind::integer, 1, 4, 1 },
+        { "velocity", "Velocity", ParameterKind::integer, 1, 127, 100 },
+        { "condition", "Condition", ParameterKind::choice, 0, 7, 0 },
+        { "acc_amount", "ACC AMT", ParameterKind::integer, -8, 8, 0 },
+        { "acc_cycles", "ACC CYC", ParameterKind::integer, 1, 8, 4 },
+        { "on", "ON/OFF", ParameterKind::toggle, 0, 1, 1 },
+        { "acc", "ACC", ParameterKind::toggle, 0, 1, 0 },
+        { "tie", "TIE", ParameterKind::toggle, 0, 1, 0 },
+        { "slide", "SLIDE", ParameterKind::toggle, 0, 1, 0 },
+        { "skip", "SKIP", ParameterKind::toggle, 0, 1, 0 },
+    };
+
+    const auto& table = parameterTable();
+    ASSERT_EQ ((int) table.size(), numParameters);
+
+    for (int stage = 0; stage < numStages; ++stage)
+    {
+        for (int field = 0; field < numStageParameters; ++field)
+        {
+            const auto& definition = table[(size_t) ParameterIndex::stage (stage, (StageField) field)];
+            const auto& e = expected[field];
+            EXPECT_EQ (definition.id, "stage" + juce::String (stage + 1) + "_" + e.suffix);
+            EXPECT_EQ (definition.name, "Stage " + juce::String (stage + 1) + " " + e.name);
+            EXPECT_EQ (definition.kind, e.kind) << definition.id;
+            EXPECT_EQ (definition.minValue, e.lo) << definition.id;
+            EXPECT_EQ (definition.maxValue, e.hi) << definition.id;
+            EXPECT_EQ (definition.defaultValue, e.initial) << definition.id;
+        }
+    }
+
+    EXPECT_EQ (table[ParameterIndex::direction].id, "global_direction");
+    EXPECT_EQ (table[ParameterIndex::chainRepeats (7)].id, "chain_step8_repeats");
 }
 
 TEST_F (ModelSyncTest, SettersRoundClampAndWriteTheParameterInAGesture)
@@ -87,6 +133,83 @@ TEST_F (ModelSyncTest, PitchRangeSettersKeepLowAtOrBelowHigh)
     EXPECT_EQ (log.gestureStarts, (std::vector<int> { ParameterIndex::pitchRangeHigh, ParameterIndex::pitchRangeLow }));
     EXPECT_EQ (plain (ParameterIndex::pitchRangeLow), 10.0f);
     p.removeListener (&log);
+}
+
+TEST_F (ModelSyncTest, PitchRangeSettersSendTheValuesTheyComputedWhenABlockPullsInBetween)
+{
+    // A block pulls at the start of each gesture: it sees the parameters before the setter's
+    // write reaches them. The gesture writes must still carry the edit.
+    struct PullAtGestureStart : juce::AudioProcessorListener
+    {
+        StageSequencerAudioProcessor& processor;
+        explicit PullAtGestureStart (StageSequencerAudioProcessor& p) : processor (p) {}
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { processor.pullParametersIntoModel(); }
+    } pullAtGestureStart (p);
+
+    p.addListener (&pullAtGestureStart);
+
+    p.setGlobalValue (8, 80);
+    EXPECT_EQ (plain (ParameterIndex::pitchRangeLow), 80.0f);
+    EXPECT_EQ (plain (ParameterIndex::pitchRangeHigh), 80.0f);
+
+    p.setGlobalValue (9, 30);
+    EXPECT_EQ (plain (ParameterIndex::pitchRangeLow), 30.0f);
+    EXPECT_EQ (plain (ParameterIndex::pitchRangeHigh), 30.0f);
+
+    p.removeListener (&pullAtGestureStart);
+    p.pullParametersIntoModel();
+    EXPECT_EQ (m.pitchRangeLow.load(), 30);
+    EXPECT_EQ (m.pitchRangeHigh.load(), 30);
+}
+
+TEST_F (ModelSyncTest, ANaNInAParameterNeverTakesTheModelOutOfRange)
+{
+    // JUCE keeps a NaN in a float or switch parameter: the model keeps its value. An integer or
+    // choice parameter turns the NaN into some whole number: the model takes it only inside the
+    // parameter's range.
+    using ParameterIndex::stage;
+    struct Case { int index; bool kept; };
+    const Case cases[] {
+        { stage (2, fieldProbability), true }, { stage (2, fieldGate), true }, { stage (2, fieldOn), true },
+        { stage (2, fieldTie), true }, { ParameterIndex::scaleOn, true }, { ParameterIndex::chainOn, true },
+        { stage (2, fieldPitch), false }, { stage (2, fieldPulses), false }, { stage (2, fieldRatchet), false },
+        { stage (2, fieldVelocity), false }, { stage (2, fieldCondition), false }, { stage (2, fieldAccCycles), false },
+        { ParameterIndex::rate, false }, { ParameterIndex::accentAmount, false }, { ParameterIndex::pitchRangeLow, false },
+        { ParameterIndex::transposeStep (1), false }, { ParameterIndex::chainRepeats (3), false },
+    };
+
+    p.setStageValue (2, 1, 3);
+    p.setStageValue (2, 2, 0.4);
+    p.setStageValue (2, 3, 0.5);
+    p.setStageToggle (2, 2, true);
+    p.setGlobalValue (5, 1);
+    p.setGlobalValue (12, 1);
+    p.pullParametersIntoModel();
+
+    for (const float nan : { std::numeric_limits<float>::quiet_NaN(), -std::numeric_limits<float>::quiet_NaN(), std::nanf ("7") })
+    {
+        for (const auto& c : cases)
+        {
+            const auto before = m.capture();
+            param (c.index).setValue (nan);
+            p.pullParametersIntoModel();
+            const auto after = m.capture();
+            EXPECT_EQ (quorva::test::findValueOutOfRange (after), juce::String()) << c.index;
+
+            if (c.kept)
+            {
+                EXPECT_TRUE (after.pattern == before.pattern) << c.index;
+                EXPECT_EQ (after.globals.scaleQuantize, before.globals.scaleQuantize);
+                EXPECT_EQ (after.globals.memoryChainEnabled, before.globals.memoryChainEnabled);
+            }
+
+            // The next push puts the model's value back into the parameter.
+            p.pushModelToParameters();
+            EXPECT_TRUE (std::isfinite (param (c.index).getValue())) << c.index;
+        }
+    }
 }
 
 TEST_F (ModelSyncTest, StageSettersClampAndMapConditions)
@@ -144,6 +267,111 @@ TEST_F (ModelSyncTest, ChainChangesRestartChainPlayback)
     proc.pullParametersIntoModel();
     EXPECT_EQ (proc.getModel().chainSlot[5].load(), 3);
     EXPECT_EQ (chain.chainStepIndex.load(), -1);
+}
+
+TEST_F (ModelSyncTest, EachGlobalSetterWritesItsFieldAndGesturesItsParameter)
+{
+    GestureLog log;
+    p.addListener (&log);
+    using namespace ParameterIndex;
+
+    struct Case { int type; double value; int parameter; int expected; };
+    const Case cases[] {
+        { 0, 3, direction, 3 },          { 1, 9, rate, 9 },                    { 2, 5, length, 5 },
+        { 3, 41, accentAmount, 41 },     { 4, 1, accumulatorMode, 1 },         { 5, 0.7, scaleOn, 1 },
+        { 6, 7, scaleRoot, 7 },          { 7, 11, scaleType, 11 },             { 8, 30, pitchRangeLow, 30 },
+        { 9, 99, pitchRangeHigh, 99 },   { 10, 3, transposeLength, 3 },        { 11, 1, transposeRate, 1 },
+        { 12, 0.5, chainOn, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        log.gestureStarts.clear();
+        p.setGlobalValue (c.type, c.value);
+        ASSERT_FALSE (log.gestureStarts.empty()) << c.type;
+        EXPECT_EQ (log.gestureStarts.front(), c.parameter) << c.type;
+        EXPECT_EQ (plain (c.parameter), (float) c.expected) << c.type;
+    }
+
+    const auto v = m.capture();
+    EXPECT_EQ (v.pattern.direction, 3);
+    EXPECT_EQ (v.pattern.rate, 9);
+    EXPECT_EQ (v.pattern.mainLength, 5);
+    EXPECT_EQ (v.globals.accentAmount, 41);
+    EXPECT_EQ (v.globals.accumulatorMode, 1);
+    EXPECT_TRUE (v.globals.scaleQuantize);
+    EXPECT_EQ (v.globals.scaleRoot, 7);
+    EXPECT_EQ (v.globals.scaleType, 11);
+    EXPECT_EQ (v.globals.pitchRangeLow, 30);
+    EXPECT_EQ (v.globals.pitchRangeHigh, 99);
+    EXPECT_EQ (v.globals.transposeLength, 3);
+    EXPECT_EQ (v.globals.transposeRate, 1);
+    EXPECT_TRUE (v.globals.memoryChainEnabled);
+    p.removeListener (&log);
+}
+
+TEST_F (ModelSyncTest, ConditionCodesAndChoicesConvertByTheirTables)
+{
+    const int codeForChoice[8] { 0, 1, 3, 4, 5, 6, 7, 8 };
+    const int choiceForCode[9] { 0, 1, 1, 2, 3, 4, 5, 6, 7 };
+    const auto conditionParameter = ParameterIndex::stage (5, fieldCondition);
+
+    for (int choice = 0; choice < 8; ++choice)
+    {
+        EXPECT_EQ (conditionCodeForChoice (choice), codeForChoice[choice]) << choice;
+
+        p.setStageValue (5, 6, choice);
+        EXPECT_EQ (m.condition[5].load(), codeForChoice[choice]) << choice;
+        EXPECT_EQ (plain (conditionParameter), (float) choice);
+
+        param (conditionParameter).setValue (0.0f);
+        p.pullParametersIntoModel();
+        param (conditionParameter).setValue ((float) choice / 7.0f);
+        p.pullParametersIntoModel();
+        EXPECT_EQ (m.condition[5].load(), codeForChoice[choice]) << choice;
+    }
+
+    for (int code = 0; code < 9; ++code)
+    {
+        EXPECT_EQ (choiceForConditionCode (code), choiceForCode[code]) << code;
+
+        auto pattern = p.capturePattern();
+        pattern.condition[5] = code;
+        p.applyPattern (pattern, false);
+        EXPECT_EQ (plain (conditionParameter), (float) choiceForCode[code]) << code;
+    }
+}
+
+TEST_F (ModelSyncTest, ChainSwitchAndChainStepSettersRestartChainPlaybackAndOthersDoNot)
+{
+    quorva::test::TestHost host;
+    auto& proc = host.processor;
+    auto& chain = const_cast<PlaybackState&> (proc.getPlaybackState());
+
+    struct Case { const char* name; std::function<void()> call; bool resets; };
+    const Case cases[] {
+        { "chain on", [&] { proc.setGlobalValue (12, 1); }, true },
+        { "chain off", [&] { proc.setGlobalValue (12, 0); }, true },
+        { "chain step memory", [&] { proc.setChainStepMemory (4, 2); }, true },
+        { "chain step repeats", [&] { proc.setChainStepRepeats (4, 3); }, true },
+        { "transpose rate", [&] { proc.setGlobalValue (11, 1); }, false },
+        { "length", [&] { proc.setGlobalValue (2, 4); }, false },
+        { "transpose step", [&] { proc.setTransposeStep (4, 2); }, false },
+        { "stage value", [&] { proc.setStageValue (4, 0, 70); }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        chain.chainStepIndex = 3;
+        chain.chainLastCycle = 12;
+        chain.chainAnchor.set (4.0);
+        chain.memoryAnchor.set (2.0);
+        c.call();
+        EXPECT_EQ (chain.chainStepIndex.load() == -1, c.resets) << c.name;
+        EXPECT_EQ (chain.chainLastCycle.load() == noCycle, c.resets) << c.name;
+        EXPECT_EQ (chain.chainAnchor.valid.load(), ! c.resets) << c.name;
+        EXPECT_EQ (chain.memoryAnchor.valid.load(), ! c.resets) << c.name;
+    }
 }
 
 TEST_F (ModelSyncTest, PullCopiesHostValuesAndOrdersThePitchRange)

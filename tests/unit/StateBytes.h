@@ -19,15 +19,20 @@ inline std::unique_ptr<juce::XmlElement> savedDocument (StageSequencerAudioProce
     return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
 }
 
-/** Wraps any text the way a host stores a state: magic number, length, text, a zero byte. */
-inline juce::MemoryBlock wrapText (const juce::String& text)
+/** Wraps any bytes the way a host stores a state text: magic number, length, bytes, a zero byte. */
+inline juce::MemoryBlock wrapBytes (const void* bytes, size_t size)
 {
     juce::MemoryOutputStream out;
     out.writeInt (0x21324356);
-    out.writeInt ((int) text.getNumBytesAsUTF8() + 1);
-    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    out.writeInt ((int) size + 1);
+    out.write (bytes, size);
     out.writeByte (0);
     return out.getMemoryBlock();
+}
+
+inline juce::MemoryBlock wrapText (const juce::String& text)
+{
+    return wrapBytes (text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
 
 inline void loadState (StageSequencerAudioProcessor& processor, const juce::MemoryBlock& block)

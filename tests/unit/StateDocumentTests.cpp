@@ -1,5 +1,4 @@
 #include "StateBytes.h"
-#include "state/DocumentReader.h"
 
 #include <gtest/gtest.h>
 
@@ -171,43 +170,6 @@ TEST_F (StateDocument, BlocksThatDoNotUnwrapToAStateChangeNothing)
     }
 }
 
-TEST (DocumentReader, RefusesTextsThatWouldHangTheXmlParser)
-{
-    const std::pair<const char*, bool> cases[] {
-        { R"(<?xml version="1.0"?><?style x?> <A x="1"><!-- <?y?> --><B/>t</A>)", true },
-        { "<A><?x?>t</A>", false },
-        { "<A>\n <?x?>&amp;</A>", false },
-        { "<A><B><?x?></B></A>", false },
-        { R"(<!DOCTYPE A [<!ENTITY e "&e;">]><A>&e;</A>)", false },
-        { R"(<!doctype A><A/>)", false },
-        { "<A>\xff\xff</A>", false },
-        { "<A>\xc3</A>", false },
-        { "<A>\xc3\xa9</A>", true },
-        { "<!-- unterminated", true },
-        { "", true },
-    };
-
-    for (const auto& [text, safe] : cases)
-    {
-        EXPECT_EQ (isSafeToParse (text), safe) << text;
-
-        if (! safe)
-            EXPECT_EQ (parseDocument (juce::String::fromUTF8 (text)), nullptr) << text;
-    }
-}
-
-TEST_F (StateDocument, DocumentsTheXmlParserCannotReadChangeNothing)
-{
-    processor.storeMemory (0);
-
-    loadText (processor, stateText (R"(accentAmount="1")", "<?x?>t"));
-    EXPECT_EQ (model.accentAmount.load(), 20);
-
-    loadText (processor, stateText (R"(accentAmount="2")", memorySlot (0, "<StageSequencerMemory><?x?>t</StageSequencerMemory>")));
-    EXPECT_EQ (model.accentAmount.load(), 2);
-    EXPECT_FALSE (processor.hasMemory (0));
-}
-
 TEST_F (StateDocument, ALengthBeyondTheBlockReadsTheTextThatIsThere)
 {
     auto block = wrapText (stateText (R"(accentAmount="7")"));
@@ -257,7 +219,7 @@ TEST_F (StateDocument, ABareMemoryDocumentReplacesOnlyTheCurrentPattern)
     EXPECT_EQ (model.chainSlot[0].load(), 2);
     EXPECT_TRUE (model.memoryChainEnabled.load());
     EXPECT_TRUE (processor.hasMemory (1));
-    EXPECT_EQ (processor.getPendingMemoryLoad(), 1);
+    EXPECT_EQ (processor.getPendingMemoryLoad(), -1);   // the queued load would replace the loaded pattern
     EXPECT_EQ (processor.getPlaybackState().chainPlayingStep.load(), -1);
 }
 

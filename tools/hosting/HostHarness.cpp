@@ -1,4 +1,5 @@
 #include "HostHarness.h"
+#include "state/DocumentReader.h"
 
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
@@ -377,7 +378,7 @@ float plainToNormalised (const ParameterDefinition& definition, float plainValue
 
 bool extractPluginState (const juce::MemoryBlock& hostState, juce::MemoryBlock& pluginState)
 {
-    const auto document = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    const auto document = parseStateBlock (hostState.getData(), (int) hostState.getSize());
 
     if (document == nullptr || ! document->hasTagName (hostStateTag))
         return false;
