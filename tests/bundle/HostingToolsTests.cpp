@@ -82,6 +82,8 @@ TEST (MidiFileExport, PlacesEventsOnTicksWithTheTempo)
                                                    collected (192000, juce::MidiMessage::noteOff (1, 64)) };
 
     const auto file = juce::File::createTempFile (".mid");
+    EXPECT_FALSE (hosting::writeMidiFile (events, 3.5, 48000.0, 192000, file));   // slower than a tempo event holds
+    EXPECT_FALSE (file.exists());
     ASSERT_TRUE (hosting::writeMidiFile (events, 120.0, 48000.0, 192000, file));
     const auto read = readMidiFile (file);
     file.deleteFile();

@@ -7,7 +7,6 @@ namespace quorva::hosting
 namespace
 {
     constexpr double microsecondsPerMinute = 60.0e6;
-    constexpr long largestTempoValue = 0xffffff;
 
     /** 4/4 with the standard 24 MIDI clocks per click and 8 thirty-second notes per quarter note. */
     juce::MidiMessage commonTimeSignature()
@@ -26,11 +25,6 @@ namespace
 juce::int64 sampleToTick (juce::int64 sample, double bpm, double sampleRate)
 {
     return (juce::int64) std::llround ((double) sample * bpm * ticksPerQuarterNote / (60.0 * sampleRate));
-}
-
-bool tempoFitsMidiFile (double bpm)
-{
-    return bpm > 0.0 && std::lround (microsecondsPerMinute / bpm) <= largestTempoValue;
 }
 
 juce::MidiFile createMidiFile (const std::vector<MidiEvent>& events, double bpm, double sampleRate, juce::int64 endSample)
@@ -59,6 +53,9 @@ juce::MidiFile createMidiFile (const std::vector<MidiEvent>& events, double bpm,
 bool writeMidiFile (const std::vector<MidiEvent>& events, double bpm, double sampleRate, juce::int64 endSample,
                     const juce::File& file)
 {
+    if (! (bpm >= slowestMidiFileTempo))
+        return false;
+
     juce::TemporaryFile temporary (file);
 
     {

@@ -194,10 +194,10 @@ bool resolveOutputFile (juce::File& file, const juce::String& option, juce::Stri
 /** What can be refused before the plug-in plays. */
 bool checkOptions (Options& options, juce::String& error)
 {
-    if (options.midiFile != juce::File() && ! tempoFitsMidiFile (options.tempo))
+    if (options.midiFile != juce::File() && options.tempo < slowestMidiFileTempo)
     {
         error = "--tempo " + decimalText (options.tempo) + " is too slow for --out: the slowest tempo a MIDI file can hold is "
-              + juce::String (60.0e6 / 0xffffff, 4) + " bpm";
+              + juce::String (slowestMidiFileTempo, 4) + " bpm";
         return false;
     }
 
