@@ -11,7 +11,7 @@ seconds="${FUZZ_SECONDS:-60}"
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DQUORVA_BUILD_PLUGIN=OFF -DQUORVA_BUILD_HOSTING=OFF -DQUORVA_BUILD_BENCHMARKS=OFF \
+    -DQUORVA_BUILD_HOSTING=OFF -DQUORVA_BUILD_BENCHMARKS=OFF \
     -DQUORVA_BUILD_FUZZERS=ON > /dev/null
 cmake --build "$build" -j2 --target quorva_state_fuzzer
 

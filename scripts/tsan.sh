@@ -11,7 +11,7 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" \
-    -DQUORVA_BUILD_PLUGIN=OFF -DQUORVA_BUILD_HOSTING=OFF -DQUORVA_BUILD_BENCHMARKS=OFF > /dev/null
+    -DQUORVA_BUILD_HOSTING=OFF -DQUORVA_BUILD_BENCHMARKS=OFF > /dev/null
 cmake --build "$build" -j2 --target quorva_stress_tests
 
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" "$build/tests/quorva_stress_tests"

@@ -2,7 +2,6 @@
 
 #include "BundleTestSupport.h"
 
-#include "processor/StageSequencerAudioProcessor.h"
 
 namespace quorva::test
 {
@@ -260,25 +259,13 @@ TEST_F (BundleTest, StateSurvivesARoundTripThroughAFreshInstance)
 
 TEST_F (BundleTest, WholeStateWithMemoriesAndChainSurvivesAHostProject)
 {
-    // A project as a user leaves it: edited pattern and globals, transpose, two memories, a chain
-    // that plays them, and a preset name.
-    StageSequencerAudioProcessor author;
-    author.setCurrentPresetName ("Night & Day <live>");
-    author.setStageValue (0, 0, 48);
-    author.setGlobalValue (1, 0);
-    author.storeMemory (0);
-    author.setStageValue (0, 0, 72);
-    author.setStageValue (0, 2, 0.37);
-    author.storeMemory (4);
-    author.setTransposeStep (3, -7);
-    author.setGlobalValue (11, 0);
-    author.setChainStepMemory (0, 1);
-    author.setChainStepMemory (1, 5);
-    author.setChainStepRepeats (1, 2);
-    author.setGlobalValue (12, 1);
-
+    // A project as a user leaves it (saved by the plug-in itself): edited pattern and globals,
+    // transpose, M1 and M5 filled, a chain that plays them, and the preset name
+    // "Night & Day <live>".
     juce::MemoryBlock project;
-    author.getStateInformation (project);
+    ASSERT_TRUE (juce::File (QUORVA_TEST_FIXTURES).getChildFile ("project-with-memories.state")
+                     .loadFileAsData (project));
+    ASSERT_GT (project.getSize(), 8u);
 
     host.setPluginState (project);
     EXPECT_EQ (host.getPluginState(), project);
