@@ -55,7 +55,8 @@ TEST (ParameterText, GivesPlainValuesAndRefusesWhatTheParameterCannotTake)
 
 TEST (HostState, WrapsAndUnwrapsThePluginBytes)
 {
-    const juce::MemoryBlock own ("\x56\x43\x32\x21 plug-in bytes", 20);
+    const char bytes[] = "\x56\x43\x32\x21 plug-in bytes";
+    const juce::MemoryBlock own (bytes, sizeof (bytes) - 1);
     juce::MemoryBlock unwrapped;
 
     ASSERT_TRUE (hosting::extractPluginState (hosting::wrapPluginState (own), unwrapped));
