@@ -3,12 +3,14 @@
 
 #include <benchmark/benchmark.h>
 
-// Cost of one processBlock with the busiest pattern, reported per block and as a share of the
-// block's real-time duration at 48 kHz ("realtime_share" = 0.0001 means 0.01 %).
+// Cost of one processBlock with the busiest pattern at a block size and tempo, reported per
+// block and as a share of the block's real-time duration at 48 kHz ("realtime_share" = 0.0001
+// means 0.01 %). At 999 bpm a 65536-sample block holds about 270 pulses of the pattern's rate.
 static void processBlockBusyPattern (benchmark::State& state)
 {
     const int blockSize = (int) state.range (0);
     quorva::test::TestHost host (48000.0, blockSize);
+    host.playHead.bpm = (double) state.range (1);
     quorva::test::setUpBusyPattern (host.processor);
 
     juce::AudioBuffer<float> audio (2, blockSize);
@@ -32,4 +34,4 @@ static void processBlockBusyPattern (benchmark::State& state)
                                                                | benchmark::Counter::kInvert);
 }
 
-BENCHMARK (processBlockBusyPattern)->Arg (32)->Arg (512)->Arg (4096);
+BENCHMARK (processBlockBusyPattern)->Args ({ 32, 120 })->Args ({ 512, 120 })->Args ({ 4096, 120 })->Args ({ 65536, 999 });

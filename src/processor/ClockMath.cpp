@@ -27,44 +27,84 @@ int floorMod (int value, int modulus) noexcept
     return r < 0 ? r + modulus : r;
 }
 
-PulsePosition findPulseBoundary (double ppq, double clockOrigin, double pulseLength,
-                                 double samplesPerQuarter, int numSamples) noexcept
+namespace
 {
-    PulsePosition result;
-    result.position = ppq;
+    // The host computes each block's song position from its own sample count, so the same
+    // point in the song reaches the engine with a different rounding error in every block
+    // layout. A point exactly between two samples must still land on the same sample: ties are
+    // decided with a margin far above that error and far below anything audible.
+    constexpr double sampleTieMargin = 1.0e-5;
 
-    if (samplesPerQuarter > 0.0)
+    bool hasSamples (const PulseGrid& grid) noexcept
     {
-        // A boundary belongs to the block that holds its nearest sample. One that lies less than
-        // half a sample before the block start rounded to the previous block's end, which could
-        // not take it, so the search starts half a sample early and places it at sample 0.
-        const double searchStart = ppq - 0.5 / samplesPerQuarter;
-        const double x = (searchStart - clockOrigin) / pulseLength;
-        const double boundaryPulse = std::ceil (x - 1e-9);
-        const double boundary = boundaryPulse * pulseLength + clockOrigin;
-        const double offset = std::max (0.0, std::round ((boundary - ppq) * samplesPerQuarter));
-
-        if (offset < (double) numSamples)
-        {
-            // The pulse starts exactly at a found boundary: take its whole count rather than
-            // re-deriving it from the position, which rounding can leave a hair below.
-            result.boundaryInBlock = true;
-            result.eventOffset = (int) offset;
-            result.position = boundary;
-            result.pulseCounter = (int) boundaryPulse;
-            result.pulseFraction = 0.0;
-            return result;
-        }
+        return grid.samplesPerQuarter > 0.0 && std::isfinite (grid.samplesPerQuarter) && grid.pulseLength > 0.0;
     }
 
-    const double y = (result.position - clockOrigin) / pulseLength;
-    result.pulseCounter = (int) std::floor (y + 1e-9);
-    result.pulseFraction = y - result.pulseCounter;
+    bool countable (double pulse) noexcept
+    {
+        return std::abs (pulse) <= maxPulseCount;   // false for NaN
+    }
+} // namespace
 
-    if (result.pulseFraction < 0.0)
-        result.pulseFraction += 1.0;
+double PulseGrid::sampleOf (double songPosition) const noexcept
+{
+    return std::floor ((songPosition - blockStart) * samplesPerQuarter + 0.5 + sampleTieMargin);
+}
 
-    return result;
+GridPoint nextPulseBoundary (const PulseGrid& grid, int fromSample) noexcept
+{
+    if (! hasSamples (grid) || fromSample >= grid.numSamples)
+        return {};
+
+    // Estimated from the time half a sample before `fromSample`; the sample rule decides
+    // between neighbours where that estimate and rounding disagree.
+    const double searchStart = grid.blockStart + (fromSample - 0.5) / grid.samplesPerQuarter;
+    double pulse = std::ceil ((searchStart - grid.origin) / grid.pulseLength);
+
+    if (! countable (pulse))
+        return {};
+
+    if (grid.sampleOf (grid.positionOf (pulse - 1.0)) >= fromSample)
+        pulse -= 1.0;
+    else if (grid.sampleOf (grid.positionOf (pulse)) < fromSample)
+        pulse += 1.0;
+
+    const double sample = grid.sampleOf (grid.positionOf (pulse));
+
+    if (! countable (pulse) || sample < fromSample || sample >= grid.numSamples)
+        return {};
+
+    return { true, (int) sample, (int) pulse };
+}
+
+GridPoint nextRatchetRepeat (const PulseGrid& grid, int pulse, int firstRepeat, int ratchetCount, int fromSample) noexcept
+{
+    if (! hasSamples (grid))
+        return {};
+
+    for (int repeat = std::max (firstRepeat, 1); repeat < ratchetCount; ++repeat)
+    {
+        const double sample = grid.sampleOf (grid.positionOf (pulse + (double) repeat / ratchetCount));
+
+        if (sample >= grid.numSamples)
+            break;
+
+        if (sample >= fromSample)
+            return { true, (int) sample, repeat };
+    }
+
+    return {};
+}
+
+bool pulseAtBlockStart (const PulseGrid& grid, int& pulse) noexcept
+{
+    const double counted = std::floor ((grid.blockStart - grid.origin) / grid.pulseLength + 1e-9);
+
+    if (! countable (counted))
+        return false;
+
+    pulse = (int) counted;
+    return true;
 }
 
 CycleLayout layOutCycle (int mainLength, const int32_t (&pulses)[8], const bool (&skip)[8]) noexcept
@@ -120,12 +160,6 @@ StagePosition stageAtWalkPosition (const CycleLayout& layout, int walkPosition) 
     }
 
     return {};
-}
-
-int ratchetIndexFor (int ratchet, double pulseFraction) noexcept
-{
-    const int count = std::clamp (ratchet, 1, 4);
-    return std::clamp ((int) std::floor (count * pulseFraction), 0, count - 1);
 }
 
 int nextStageForTie (int direction, int stage, int pulseCounter, const CycleLayout& layout) noexcept

@@ -15,19 +15,46 @@ int roundHalfAway (double value) noexcept;
 /** Remainder that is never negative (modulus > 0). */
 int floorMod (int value, int modulus) noexcept;
 
-/** Where the block stands on the pulse grid. */
-struct PulsePosition
+/** Pulse counts are ints; a song position further than this many pulses from the clock origin
+    (about 9e7 quarter notes at the fastest rate) is played like a missing one. */
+constexpr double maxPulseCount = 1073741824.0;
+
+/** Where a block lies on the song's pulse grid. */
+struct PulseGrid
 {
-    bool boundaryInBlock = false;
-    int eventOffset = 0;
-    double position = 0.0;
-    int pulseCounter = 0;
-    double pulseFraction = 0.0;
+    double blockStart = 0.0;        // song position of the block's first sample, in quarter notes
+    double origin = 0.0;            // song position from which pulses are counted
+    double pulseLength = 0.25;      // quarter notes
+    double samplesPerQuarter = 0.0; // not positive: the grid has no samples, nothing triggers
+    int numSamples = 0;
+
+    /** The block sample nearest to a song position, as a whole number that may lie outside the
+        block. A position exactly between two samples goes to the later one. */
+    double sampleOf (double songPosition) const noexcept;
+
+    /** The song position of a point inside a pulse (pulse + fraction, counted from the origin). */
+    double positionOf (double pulses) const noexcept   { return origin + pulses * pulseLength; }
 };
 
-/** Finds the first pulse boundary at or after the block start, if it falls inside the block. */
-PulsePosition findPulseBoundary (double ppq, double clockOrigin, double pulseLength,
-                                 double samplesPerQuarter, int numSamples) noexcept;
+/** A pulse boundary or ratchet repeat that sounds in the block. */
+struct GridPoint
+{
+    bool found = false;
+    int sample = 0;
+    int pulse = 0;
+};
+
+/** The first pulse boundary whose nearest sample lies at or after `fromSample` inside the block.
+    A boundary belongs to the block holding its nearest sample. */
+GridPoint nextPulseBoundary (const PulseGrid& grid, int fromSample) noexcept;
+
+/** The first of ratchet repeats `firstRepeat` .. `ratchetCount` - 1 of `pulse` whose nearest
+    sample lies at or after `fromSample` inside the block. Repeat k sounds at
+    pulse + k / ratchetCount; `sample` and `pulse` of the result give the sample and k. */
+GridPoint nextRatchetRepeat (const PulseGrid& grid, int pulse, int firstRepeat, int ratchetCount, int fromSample) noexcept;
+
+/** The pulse holding the block start, or false when its count lies beyond maxPulseCount. */
+bool pulseAtBlockStart (const PulseGrid& grid, int& pulse) noexcept;
 
 /** The stages of one pattern cycle: how many pulses each takes (0 when skipped or beyond the length). */
 struct CycleLayout
@@ -50,9 +77,6 @@ struct StagePosition
 
 /** The stage containing a walk position, and the pulse inside it. */
 StagePosition stageAtWalkPosition (const CycleLayout& layout, int walkPosition) noexcept;
-
-/** Which of the ratchet repeats a fraction of the pulse falls in. */
-int ratchetIndexFor (int ratchet, double pulseFraction) noexcept;
 
 /** The stage that plays after `stage` for the tie-ahead rule, or -1 (Random, Walker, or none). */
 int nextStageForTie (int direction, int stage, int pulseCounter, const CycleLayout& layout) noexcept;

@@ -3,17 +3,39 @@
 #include "ClockMath.h"
 #include "StageSequencerAudioProcessor.h"
 
+#include <limits>
+
 namespace quorva
 {
-/** What the engine works out about one block before it handles a trigger. */
+/** The bends a running glide lays out over one block, sent once the block knows where a new
+    note cuts them off. */
+struct GlideBends
+{
+    int count = 0;
+    int sample[9] {};
+    int value[9] {};
+};
+
+/** What the engine keeps about one block while it walks through the block's trigger points. */
 struct StageSequencerAudioProcessor::Block
 {
     int numSamples = 0;
     double bpm = 120.0;
-    double pulseLength = 0.25;
-    PulsePosition pulse;
+    PulseGrid grid;
     CycleLayout layout;
     int direction = 0;
+    int dueNoteOff = -1;                                   // sample of the sounding note's note-off
+    GlideBends glide;
+    int glideCut = std::numeric_limits<int>::max();        // first sample at which a new pitch sounds
+};
+
+/** One point of the block where a pulse boundary or a ratchet repeat may trigger. */
+struct StageSequencerAudioProcessor::Trigger
+{
+    int sample = 0;
+    double position = 0.0;      // song position of the point
+    int pulseCounter = 0;
+    bool boundary = false;      // else a ratchet repeat
     int stage = 0;
     int pulseInStage = 0;
     int ratchetCount = 1;

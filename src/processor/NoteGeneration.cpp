@@ -18,31 +18,48 @@ void StageSequencerAudioProcessor::flushOrphans (juce::MidiBuffer& midiOut) noex
         midi::pitchBend (midiOut, pitchBendCentre, 0);
 }
 
-void StageSequencerAudioProcessor::continueGlide (juce::MidiBuffer& midiOut, int numSamples) noexcept
+void StageSequencerAudioProcessor::planGlide (Block& block) noexcept
 {
     const int length = playback.glideLength;
 
     if (! playback.glideActive || length <= 0)
         return;
 
+    const int numSamples = block.numSamples;
     const int startBend = playback.glideStartBend;
     const int elapsed = playback.glideElapsed;
     const int curve = model.slewCurveMode;
     const int lastSample = std::max (numSamples - 1, 0);
+    auto& bends = block.glide;
+
+    const auto add = [&bends] (int sample, int value)
+    {
+        bends.sample[bends.count] = sample;
+        bends.value[bends.count] = value;
+        ++bends.count;
+    };
 
     for (int k = 0; k < 8; ++k)
     {
         const int sample = std::min (k * std::max (numSamples - 1, 1) / 7, lastSample);
-        midi::pitchBend (midiOut, glideBendValue (startBend, elapsed + sample, length, curve), sample);
+        add (sample, glideBendValue (startBend, elapsed + sample, length, curve));
     }
 
     playback.glideElapsed = elapsed + numSamples;
 
     if (elapsed + numSamples >= length)
     {
-        midi::pitchBend (midiOut, pitchBendCentre, lastSample);
+        add (lastSample, pitchBendCentre);
         playback.glideActive = false;
     }
+}
+
+void StageSequencerAudioProcessor::sendGlideBends (juce::MidiBuffer& midiOut, const Block& block) noexcept
+{
+    // A new note's own bend sets the pitch from its sample on: the old glide stops there.
+    for (int i = 0; i < block.glide.count; ++i)
+        if (block.glide.sample[i] < block.glideCut)
+            midi::pitchBend (midiOut, block.glide.value[i], block.glide.sample[i]);
 }
 
 int StageSequencerAudioProcessor::findDueNoteOff (int numSamples) noexcept
@@ -70,6 +87,15 @@ void StageSequencerAudioProcessor::endSoundingNote (juce::MidiBuffer& midiOut, i
     playback.noteHeld = false;
 }
 
+void StageSequencerAudioProcessor::sendDueNoteOff (juce::MidiBuffer& midiOut, Block& block, int beforeSample) noexcept
+{
+    if (block.dueNoteOff >= 0 && block.dueNoteOff < beforeSample)
+    {
+        endSoundingNote (midiOut, block.dueNoteOff);
+        block.dueNoteOff = -1;
+    }
+}
+
 void StageSequencerAudioProcessor::handleStop (juce::MidiBuffer& midiOut) noexcept
 {
     endSoundingNote (midiOut, 0);
@@ -91,21 +117,24 @@ void StageSequencerAudioProcessor::handleStop (juce::MidiBuffer& midiOut) noexce
     resetChainPlayback();
 }
 
-bool StageSequencerAudioProcessor::tieAheadHolds (const Block& block) const noexcept
+bool StageSequencerAudioProcessor::tieAheadHolds (const Block& block, const Trigger& trigger) const noexcept
 {
-    const int lastPulseOfStage = std::clamp ((int) model.pulses[block.stage], 1, 8) - 1;
+    const int lastPulseOfStage = std::clamp ((int) model.pulses[trigger.stage], 1, 8) - 1;
 
-    if (block.ratchetIndex != block.ratchetCount - 1 || block.pulseInStage != lastPulseOfStage)
+    if (trigger.ratchetIndex != trigger.ratchetCount - 1 || trigger.pulseInStage != lastPulseOfStage)
         return false;
 
-    const int next = nextStageForTie (block.direction, block.stage, block.pulse.pulseCounter, block.layout);
+    const int next = nextStageForTie (block.direction, trigger.stage, trigger.pulseCounter, block.layout);
     return next >= 0 && model.on[next] && model.tie[next];
 }
 
-void StageSequencerAudioProcessor::handleTrigger (juce::MidiBuffer& midiOut, const Block& block) noexcept
+void StageSequencerAudioProcessor::handleTrigger (juce::MidiBuffer& midiOut, Block& block, const Trigger& trigger) noexcept
 {
-    const int stage = block.stage;
-    const int at = block.pulse.eventOffset;
+    const int stage = trigger.stage;
+    const int at = trigger.sample;
+
+    // Every path below ends or holds the sounding note here, so its gate no longer applies.
+    block.dueNoteOff = -1;
 
     const auto stopGlide = [this]
     {
@@ -120,6 +149,7 @@ void StageSequencerAudioProcessor::handleTrigger (juce::MidiBuffer& midiOut, con
         endSoundingNote (midiOut, at);
         playback.lastNote = -1;
         stopGlide();
+        block.glideCut = std::min (block.glideCut, at);
         midi::pitchBend (midiOut, pitchBendCentre, at);
         return;
     }
@@ -137,7 +167,7 @@ void StageSequencerAudioProcessor::handleTrigger (juce::MidiBuffer& midiOut, con
 
     endSoundingNote (midiOut, at);
 
-    if (! conditionAllows (model.condition[stage], block.pulse.pulseCounter, block.layout.pulsesPerCycle))
+    if (! conditionAllows (model.condition[stage], trigger.pulseCounter, block.layout.pulsesPerCycle))
         return;
 
     const float draw = std::min (engineRandom.nextFloat(), 0.9999999f);
@@ -150,15 +180,16 @@ void StageSequencerAudioProcessor::handleTrigger (juce::MidiBuffer& midiOut, con
     inputs.pitch = model.pitch[stage];
     inputs.accumulatorOffset = accumulatorOffset (playback.accentCounters[stage], accCycles, model.accAmount[stage]);
     inputs.accumulatorMode = model.accumulatorMode;
-    inputs.transpose = block.transposeOffset;
+    inputs.transpose = trigger.transposeOffset;
     inputs.scale = currentScale();
     const int note = pipelineNote (inputs);
 
-    if (block.newPulse && block.pulseInStage == 0)
+    if (trigger.newPulse && trigger.pulseInStage == 0)
         playback.accentCounters[stage] = floorMod (playback.accentCounters[stage] + 1, accCycles);
 
     const int velocity = accentedVelocity (model.velocity[stage], model.accent[stage], model.accentAmount);
     const int previous = playback.lastNote;
+    block.glideCut = std::min (block.glideCut, at);
 
     if (model.slide[stage] && previous >= 0 && note != previous)
     {
@@ -180,20 +211,21 @@ void StageSequencerAudioProcessor::handleTrigger (juce::MidiBuffer& midiOut, con
     playback.noteHeld = false;
     playback.lastNote = note;
 
-    if (tieAheadHolds (block))
+    if (tieAheadHolds (block, trigger))
     {
         playback.noteHeld = true;
         playback.noteOffCountdown = 0;
         return;
     }
 
-    const int gateSamples = gateLengthSamples (model.gate[stage], block.bpm, block.pulseLength, block.ratchetCount,
-                                               currentSampleRate.load());
-    const int left = std::max (0, block.numSamples - at);
+    // The note-off goes out at its own sample: later in this block, or counted down into a later
+    // one (a gate ending exactly on the next block's start ends at its sample 0).
+    const int gateEnd = at + gateLengthSamples (model.gate[stage], block.bpm, block.grid.pulseLength,
+                                                trigger.ratchetCount, currentSampleRate.load());
 
-    if (gateSamples < left)
-        endSoundingNote (midiOut, at + gateSamples);
+    if (gateEnd < block.numSamples)
+        block.dueNoteOff = gateEnd;
     else
-        playback.noteOffCountdown = std::max (1, gateSamples - left);
+        playback.noteOffCountdown = gateEnd - block.numSamples;
 }
 } // namespace quorva

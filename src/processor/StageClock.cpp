@@ -5,6 +5,14 @@
 
 namespace quorva
 {
+namespace
+{
+    // Bounds the work of one block whatever tempo a host reports. What hosts offer stays well
+    // below it: 999 bpm, "1/32T" with four ratchets, 22.05 kHz and 65536-sample blocks make
+    // about 2400 points.
+    constexpr int maxTriggerPointsPerBlock = 4096;
+} // namespace
+
 void StageSequencerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiOut)
 {
     const juce::ScopedNoDenormals noDenormals;
@@ -12,83 +20,79 @@ void StageSequencerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffe
     pullParametersIntoModel();
     buffer.clear();
 
-    const int numSamples = buffer.getNumSamples();
+    Block block;
+    block.numSamples = buffer.getNumSamples();
     flushOrphans (midiOut);
-    continueGlide (midiOut, numSamples);
-    const int dueNoteOff = findDueNoteOff (numSamples);
+    planGlide (block);
+    block.dueNoteOff = findDueNoteOff (block.numSamples);
 
     auto* head = getPlayHead();
+    const auto info = head != nullptr ? head->getPosition() : juce::Optional<juce::AudioPlayHead::PositionInfo>();
 
-    if (head == nullptr)
-        return;
-
-    const auto info = head->getPosition();
-
-    if (! info.hasValue())
-        return;
-
-    if (! info->getIsPlaying())
+    if (info.hasValue() && ! info->getIsPlaying())
     {
+        sendGlideBends (midiOut, block);
         handleStop (midiOut);
         return;
     }
 
-    const auto ppq = info->getPpqPosition();
+    // Without a usable song position nothing triggers, but the sounding note still ends on time.
+    if (info.hasValue())
+        playBlock (midiOut, block, *info);
+
+    sendDueNoteOff (midiOut, block, block.numSamples);
+    sendGlideBends (midiOut, block);
+}
+
+void StageSequencerAudioProcessor::playBlock (juce::MidiBuffer& midiOut, Block& block,
+                                              const juce::AudioPlayHead::PositionInfo& info) noexcept
+{
+    const auto ppq = info.getPpqPosition();
 
     if (! ppq.hasValue() || ! std::isfinite (*ppq))
         return;
 
-    Block block;
-    block.numSamples = numSamples;
-
-    const auto bpm = info->getBpm();
+    const auto bpm = info.getBpm();
     block.bpm = (bpm.hasValue() && std::isfinite (*bpm) && *bpm > 0.0) ? *bpm : 120.0;
-    block.pulseLength = rateToQuarterNotes (model.rate);
+    block.grid.blockStart = *ppq;
+    block.grid.samplesPerQuarter = currentSampleRate.load() * 60.0 / std::max (block.bpm, 1.0);
+    block.grid.numSamples = block.numSamples;
 
-    const double samplesPerQuarter = currentSampleRate.load() * 60.0 / std::max (block.bpm, 1.0);
-    const bool useChainAnchor = model.memoryChainEnabled && playback.chainAnchor.valid;
-    const double clockOrigin = useChainAnchor                  ? playback.chainAnchor.position.load()
-                             : playback.memoryAnchor.valid     ? playback.memoryAnchor.position.load()
-                                                               : 0.0;
+    int pulseInProgress = 0;
 
-    block.pulse = findPulseBoundary (*ppq, clockOrigin, block.pulseLength, samplesPerQuarter, numSamples);
-
-    if (! layOutCurrentCycle (block) || ! runCycleStarts (block))
+    if (! followPattern (block) || ! pulseAtBlockStart (block.grid, pulseInProgress))
         return;
 
-    block.direction = std::clamp ((int) model.direction, 0, 4);
-    const auto where = stageAtWalkPosition (block.layout, walkPositionFor (block));
-    block.stage = where.stage;
-    block.pulseInStage = where.pulseInStage;
-    playback.pulseInStage = where.pulseInStage;
-    playback.playingStage = where.stage;
+    showPulseInProgress (block, pulseInProgress);
 
-    const int transposeStep = transposeStepIndex (block.pulse.position, model.transposeRate, model.transposeLength);
-    playback.playingTransposeStep = transposeStep;
-    block.transposeOffset = std::clamp ((int) model.transposeSteps[transposeStep], -24, 24);
-
-    block.ratchetCount = std::clamp ((int) model.ratchet[block.stage], 1, 4);
-    block.ratchetIndex = ratchetIndexFor (block.ratchetCount, block.pulse.pulseFraction);
-
-    block.newPulse = block.pulse.boundaryInBlock && playback.isNewPulse (block.pulse.pulseCounter);
-    const bool trigger = block.newPulse
-                      || (playback.hasLastPulse && block.ratchetIndex != playback.lastRatchetIndex);
-
-    if (! trigger)
+    // Each trigger point is handled at its own sample, in time order; a sample holds at most one.
+    for (int from = 0, points = 0; from < block.numSamples && points < maxTriggerPointsPerBlock; ++points)
     {
-        if (dueNoteOff >= 0)
-            endSoundingNote (midiOut, dueNoteOff);
+        Trigger trigger;
 
-        return;
+        if (! findNextTrigger (block, from, trigger))
+            break;
+
+        sendDueNoteOff (midiOut, block, trigger.sample + 1);
+
+        if (! runTriggerPoint (midiOut, block, trigger))
+            break;
+
+        from = trigger.sample + 1;
     }
-
-    playback.rememberPulse (block.pulse.pulseCounter);
-    playback.lastRatchetIndex = block.ratchetIndex;
-    handleTrigger (midiOut, block);
 }
 
-bool StageSequencerAudioProcessor::layOutCurrentCycle (Block& block) noexcept
+// What the block plays by: the pulse grid, the direction and the cycle. False, with no stage
+// playing, when every stage of the cycle is skipped.
+bool StageSequencerAudioProcessor::followPattern (Block& block) noexcept
 {
+    const bool useChainAnchor = model.memoryChainEnabled && playback.chainAnchor.valid;
+    block.grid.pulseLength = rateToQuarterNotes (model.rate);
+    block.grid.origin = useChainAnchor                  ? playback.chainAnchor.position.load()
+                      : playback.memoryAnchor.valid     ? playback.memoryAnchor.position.load()
+                                                        : 0.0;
+    block.direction = std::clamp ((int) model.direction, 0, 4);
+
     int32_t pulses[numStages];
     bool skip[numStages];
 
@@ -107,45 +111,115 @@ bool StageSequencerAudioProcessor::layOutCurrentCycle (Block& block) noexcept
     return false;
 }
 
-bool StageSequencerAudioProcessor::runCycleStarts (Block& block) noexcept
+void StageSequencerAudioProcessor::showPulseInProgress (const Block& block, int pulse) noexcept
 {
-    auto& pulse = block.pulse;
+    const auto where = stageAtWalkPosition (block.layout, walkPositionFor (block, pulse, false));
+    playback.pulseInStage = where.pulseInStage;
+    playback.playingStage = where.stage;
+    playback.playingTransposeStep = transposeStepIndex (block.grid.blockStart, model.transposeRate, model.transposeLength);
+}
 
+bool StageSequencerAudioProcessor::findNextTrigger (const Block& block, int from, Trigger& trigger) noexcept
+{
+    const auto boundary = nextPulseBoundary (block.grid, from);
+
+    // The repeats of the pulse that triggered last come before the next boundary.
+    if (playback.hasLastPulse)
+    {
+        const int pulse = playback.lastPulse;
+        const int stage = stageAtWalkPosition (block.layout, walkPositionFor (block, pulse, false)).stage;
+
+        if (stage >= 0)
+        {
+            const int count = std::clamp ((int) model.ratchet[stage], 1, 4);
+            const auto repeat = nextRatchetRepeat (block.grid, pulse, playback.lastRatchetIndex + 1, count, from);
+
+            if (repeat.found && (! boundary.found || repeat.sample < boundary.sample))
+            {
+                trigger.sample = repeat.sample;
+                trigger.pulseCounter = pulse;
+                trigger.ratchetIndex = repeat.pulse;
+                trigger.position = block.grid.positionOf (pulse + (double) repeat.pulse / count);
+                return true;
+            }
+        }
+    }
+
+    if (! boundary.found)
+        return false;
+
+    trigger.sample = boundary.sample;
+    trigger.pulseCounter = boundary.pulse;
+    trigger.boundary = true;
+    trigger.position = block.grid.positionOf (boundary.pulse);
+    return true;
+}
+
+bool StageSequencerAudioProcessor::runTriggerPoint (juce::MidiBuffer& midiOut, Block& block, Trigger& trigger) noexcept
+{
+    if (trigger.boundary && ! runCycleStarts (block, trigger))
+        return false;
+
+    const auto where = stageAtWalkPosition (block.layout, walkPositionFor (block, trigger.pulseCounter, trigger.boundary));
+    trigger.stage = where.stage;
+    trigger.pulseInStage = where.pulseInStage;
+    playback.pulseInStage = where.pulseInStage;
+    playback.playingStage = where.stage;
+
+    const int transposeStep = transposeStepIndex (trigger.position, model.transposeRate, model.transposeLength);
+    playback.playingTransposeStep = transposeStep;
+    trigger.transposeOffset = std::clamp ((int) model.transposeSteps[transposeStep], -24, 24);
+    trigger.ratchetCount = std::clamp ((int) model.ratchet[trigger.stage], 1, 4);
+
+    trigger.newPulse = trigger.boundary && playback.isNewPulse (trigger.pulseCounter);
+    const bool fires = trigger.newPulse
+                    || (playback.hasLastPulse && trigger.ratchetIndex != playback.lastRatchetIndex);
+
+    if (fires)
+    {
+        playback.rememberPulse (trigger.pulseCounter);
+        playback.lastRatchetIndex = trigger.ratchetIndex;
+        handleTrigger (midiOut, block, trigger);
+    }
+
+    return true;
+}
+
+bool StageSequencerAudioProcessor::runCycleStarts (Block& block, Trigger& trigger) noexcept
+{
     // A pattern loaded on this boundary starts its first pulse right here.
     const auto restartCountAfterLoad = [&] (Anchor& anchor, Relaxed<int32_t>& lastCycle)
     {
-        anchor.set (pulse.position);
-        block.pulseLength = rateToQuarterNotes (model.rate);
+        anchor.set (trigger.position);
 
-        if (! layOutCurrentCycle (block))
+        if (! followPattern (block))
             return false;
 
         playback.forgetLastPulse();
         lastCycle = 0;
-        pulse.pulseCounter = 0;
-        pulse.pulseFraction = 0.0;
+        trigger.pulseCounter = 0;
         return true;
     };
 
-    const bool cycleStart = floorMod (pulse.pulseCounter, block.layout.pulsesPerCycle) == 0;
+    const bool cycleStart = floorMod (trigger.pulseCounter, block.layout.pulsesPerCycle) == 0;
 
-    if (model.memoryChainEnabled && pulse.boundaryInBlock && pulse.pulseCounter != playback.chainLastCycle
+    if (model.memoryChainEnabled && trigger.pulseCounter != playback.chainLastCycle
         && (playback.chainStepIndex == -1 || cycleStart))
     {
-        playback.chainLastCycle = pulse.pulseCounter;
+        playback.chainLastCycle = trigger.pulseCounter;
 
         if (advanceChain() && ! restartCountAfterLoad (playback.chainAnchor, playback.chainLastCycle))
             return false;
     }
-    else if (pulse.pulseCounter != playback.chainLastCycle)
+    else if (trigger.pulseCounter != playback.chainLastCycle)
     {
-        playback.chainLastCycle = pulse.pulseCounter;
+        playback.chainLastCycle = trigger.pulseCounter;
     }
 
-    if (pulse.boundaryInBlock && pulse.pulseCounter != playback.pendingLastCycle
-        && floorMod (pulse.pulseCounter, block.layout.pulsesPerCycle) == 0)
+    if (trigger.pulseCounter != playback.pendingLastCycle
+        && floorMod (trigger.pulseCounter, block.layout.pulsesPerCycle) == 0)
     {
-        playback.pendingLastCycle = pulse.pulseCounter;
+        playback.pendingLastCycle = trigger.pulseCounter;
         const int slot = pendingMemoryLoad.load();
 
         if (slot >= 0 && tryLoadMemory (slot))
@@ -158,35 +232,34 @@ bool StageSequencerAudioProcessor::runCycleStarts (Block& block) noexcept
                 return false;
         }
     }
-    else if (pulse.pulseCounter != playback.pendingLastCycle)
+    else if (trigger.pulseCounter != playback.pendingLastCycle)
     {
-        playback.pendingLastCycle = pulse.pulseCounter;
+        playback.pendingLastCycle = trigger.pulseCounter;
     }
 
     return true;
 }
 
-int StageSequencerAudioProcessor::walkPositionFor (const Block& block) noexcept
+int StageSequencerAudioProcessor::walkPositionFor (const Block& block, int pulse, bool mayDraw) noexcept
 {
-    const int counter = block.pulse.pulseCounter;
     const int perCycle = block.layout.pulsesPerCycle;
 
     switch (block.direction)
     {
         case directionRandom:
-            if (playback.isNewPulse (counter))
+            if (mayDraw && playback.isNewPulse (pulse))
                 playback.randomPosition = engineRandom.nextInt (perCycle);
 
             return std::clamp ((int) playback.randomPosition, 0, perCycle - 1);
 
         case directionWalker:
-            if (playback.isNewPulse (counter))
+            if (mayDraw && playback.isNewPulse (pulse))
                 playback.walkerPosition = floorMod (playback.walkerPosition - 1 + engineRandom.nextInt (3), perCycle);
 
             return floorMod (playback.walkerPosition, perCycle);
 
         default:
-            return deterministicWalkPosition (block.direction, counter, perCycle);
+            return deterministicWalkPosition (block.direction, pulse, perCycle);
     }
 }
 } // namespace quorva

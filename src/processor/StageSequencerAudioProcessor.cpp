@@ -1,5 +1,7 @@
 #include "StageSequencerAudioProcessor.h"
 
+#include "../editor/StageSequencerAudioProcessorEditor.h"
+
 #include <limits>
 
 namespace quorva
@@ -49,7 +51,7 @@ double StageSequencerAudioProcessor::getTailLengthSeconds() const
 
 juce::AudioProcessorEditor* StageSequencerAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new StageSequencerAudioProcessorEditor (*this);
 }
 
 void StageSequencerAudioProcessor::seedRandom (juce::int64 seed)

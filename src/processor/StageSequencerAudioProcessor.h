@@ -114,16 +114,23 @@ public:
 private:
     //============================================================================== engine
     struct Block;
+    struct Trigger;
     void flushOrphans (juce::MidiBuffer& midi) noexcept;
-    void continueGlide (juce::MidiBuffer& midi, int numSamples) noexcept;
+    void planGlide (Block& block) noexcept;
+    void sendGlideBends (juce::MidiBuffer& midi, const Block& block) noexcept;
     int findDueNoteOff (int numSamples) noexcept;
+    void sendDueNoteOff (juce::MidiBuffer& midi, Block& block, int beforeSample) noexcept;
     void endSoundingNote (juce::MidiBuffer& midi, int sample) noexcept;
     void handleStop (juce::MidiBuffer& midi) noexcept;
-    bool layOutCurrentCycle (Block& block) noexcept;
-    bool runCycleStarts (Block& block) noexcept;
-    int walkPositionFor (const Block& block) noexcept;
-    void handleTrigger (juce::MidiBuffer& midi, const Block& block) noexcept;
-    bool tieAheadHolds (const Block& block) const noexcept;
+    void playBlock (juce::MidiBuffer& midi, Block& block, const juce::AudioPlayHead::PositionInfo& info) noexcept;
+    bool followPattern (Block& block) noexcept;
+    void showPulseInProgress (const Block& block, int pulse) noexcept;
+    bool findNextTrigger (const Block& block, int fromSample, Trigger& trigger) noexcept;
+    bool runTriggerPoint (juce::MidiBuffer& midi, Block& block, Trigger& trigger) noexcept;
+    bool runCycleStarts (Block& block, Trigger& trigger) noexcept;
+    int walkPositionFor (const Block& block, int pulse, bool mayDraw) noexcept;
+    void handleTrigger (juce::MidiBuffer& midi, Block& block, const Trigger& trigger) noexcept;
+    bool tieAheadHolds (const Block& block, const Trigger& trigger) const noexcept;
 
     //============================================================================== sync
     /** Writes a whole set of model values: parameters first, then the model, so that a block

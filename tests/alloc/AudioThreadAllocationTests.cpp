@@ -47,10 +47,10 @@ namespace
 struct QuietHost
 {
     TestHost host;
-    juce::AudioBuffer<float> audio { 2, 4096 };
+    juce::AudioBuffer<float> audio { 2, 16384 };
     juce::MidiBuffer midi;
 
-    QuietHost() { midi.ensureSize (4096); }
+    QuietHost() { midi.ensureSize (1 << 16); }
 
     long allocationsOver (int blocks, int blockSize, std::function<void (int)> beforeBlock = {})
     {
@@ -100,6 +100,8 @@ TEST (AudioThreadAllocations, NoneInAnyPlaybackScenario)
         { "default pattern", 512, {}, {} },
         { "busy pattern, small blocks", 32, [] (QuietHost& q) { setUpBusyPattern (q.host.processor); }, {} },
         { "busy pattern, large blocks", 4096, [] (QuietHost& q) { setUpBusyPattern (q.host.processor); }, {} },
+        { "busy pattern at 999 bpm, huge blocks", 16384,
+          [] (QuietHost& q) { setUpBusyPattern (q.host.processor); q.host.playHead.bpm = 999.0; }, {} },
         { "random and walker", 256, [] (QuietHost& q) { q.host.processor.setGlobalValue (0, 3); },
           [] (QuietHost& q, int b) { if (b == 50) q.host.processor.setGlobalValue (0, 4); } },
         { "stopping and starting", 512, [] (QuietHost& q) { setUpBusyPattern (q.host.processor); },

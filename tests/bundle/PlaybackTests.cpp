@@ -20,24 +20,20 @@ std::vector<hosting::MidiEvent> messagesOnChannel (const std::vector<hosting::Mi
     return result;
 }
 
-/** Where pulse boundaries sound when a block holds at most one: the first boundary whose nearest
-    sample lies in the block, for blocks from the song start. */
-std::vector<juce::int64> firstBoundaryOfEachBlock (double pulseSamples, juce::int64 length, int blockSize)
+/** Where pulse boundaries sound, from the song start: every one at its nearest sample. */
+std::vector<juce::int64> everyBoundary (double pulseSamples, juce::int64 length)
 {
     std::vector<juce::int64> result;
-    juce::int64 pulse = 0;
-    const auto sampleOf = [pulseSamples] (juce::int64 p) { return (juce::int64) std::llround ((double) p * pulseSamples); };
 
-    for (juce::int64 start = 0; start < length; start += blockSize)
+    for (juce::int64 pulse = 0;; ++pulse)
     {
-        while (sampleOf (pulse) < start)
-            ++pulse;
+        const auto sample = (juce::int64) std::floor ((double) pulse * pulseSamples + 0.5);
 
-        if (sampleOf (pulse) < juce::jmin (start + blockSize, length))
-            result.push_back (sampleOf (pulse++));
+        if (sample >= length)
+            return result;
+
+        result.push_back (sample);
     }
-
-    return result;
 }
 } // namespace
 
@@ -142,7 +138,7 @@ TEST_F (BundleTest, KeepsTimeAtEveryBlockSizeAndSampleRate)
             const auto length = (juce::int64) (sampleRate / 2);   // one quarter note: four sixteenths
             const auto events = host.play (length);
             const auto ons = noteOns (events);
-            const auto expected = firstBoundaryOfEachBlock (sampleRate / 8.0, length, blockSize);
+            const auto expected = everyBoundary (sampleRate / 8.0, length);
             EXPECT_EQ (ons.size(), expected.size());
 
             for (size_t i = 0; i < ons.size() && ons.size() == expected.size(); ++i)

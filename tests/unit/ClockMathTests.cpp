@@ -25,6 +25,11 @@ CycleLayout layoutOf (std::vector<int> stagePulses, std::vector<int> skipped = {
     return layOutCycle ((int) stagePulses.size(), pulses, skip);
 }
 
+PulseGrid gridAt (double ppq, int numSamples, double samplesPerQuarter = samplesPerQuarterAt120)
+{
+    return { ppq, 0.0, sixteenth, samplesPerQuarter, numSamples };
+}
+
 std::vector<int> stagesOver (int direction, const CycleLayout& layout, int firstPulse, int count)
 {
     std::vector<int> stages;
@@ -38,38 +43,44 @@ std::vector<int> stagesOver (int direction, const CycleLayout& layout, int first
 
 TEST (PulseBoundary, FindsTheBoundaryInsideTheBlock)
 {
-    const auto p = findPulseBoundary (0.49, 0.0, sixteenth, samplesPerQuarterAt120, 512);
-    EXPECT_TRUE (p.boundaryInBlock);
-    EXPECT_EQ (p.eventOffset, 240);
-    EXPECT_DOUBLE_EQ (p.position, 0.5);
-    EXPECT_EQ (p.pulseCounter, 2);
-    EXPECT_EQ (p.pulseFraction, 0.0);
+    const auto b = nextPulseBoundary (gridAt (0.49, 512), 0);
+    EXPECT_TRUE (b.found);
+    EXPECT_EQ (b.sample, 240);
+    EXPECT_EQ (b.pulse, 2);
+
+    const auto onStart = nextPulseBoundary (gridAt (1.25, 512), 0);
+    EXPECT_TRUE (onStart.found);
+    EXPECT_EQ (onStart.sample, 0);
+    EXPECT_EQ (onStart.pulse, 5);
+
+    EXPECT_FALSE (nextPulseBoundary (gridAt (0.1, 512), 0).found);
+    EXPECT_FALSE (nextPulseBoundary (gridAt (0.49, 512, 0.0), 0).found);   // no tempo, no samples
 }
 
-TEST (PulseBoundary, BlockStartingOnABoundaryTriggersAtSampleZero)
+TEST (PulseBoundary, FindsEveryBoundaryOfALongBlockInTurn)
 {
-    const auto p = findPulseBoundary (1.25, 0.0, sixteenth, samplesPerQuarterAt120, 512);
-    EXPECT_TRUE (p.boundaryInBlock);
-    EXPECT_EQ (p.eventOffset, 0);
-    EXPECT_EQ (p.pulseCounter, 5);
+    const auto grid = gridAt (-0.01, 20000);
+    std::vector<std::pair<int, int>> found;
+
+    for (auto b = nextPulseBoundary (grid, 0); b.found; b = nextPulseBoundary (grid, b.sample + 1))
+        found.emplace_back (b.sample, b.pulse);
+
+    EXPECT_EQ (found, (std::vector<std::pair<int, int>> { { 240, 0 }, { 6240, 1 }, { 12240, 2 }, { 18240, 3 } }));
 }
 
-TEST (PulseBoundary, WithoutBoundaryTheBlockStartGivesCountAndFraction)
+TEST (PulseBoundary, BlockStartGivesThePulseInProgress)
 {
-    const auto inside = findPulseBoundary (0.1, 0.0, sixteenth, samplesPerQuarterAt120, 512);
-    EXPECT_FALSE (inside.boundaryInBlock);
-    EXPECT_EQ (inside.eventOffset, 0);
-    EXPECT_EQ (inside.pulseCounter, 0);
-    EXPECT_NEAR (inside.pulseFraction, 0.4, 1e-9);
+    struct Case { double ppq, origin; int pulse; };
+    const Case cases[] { { 0.1, 0.0, 0 }, { -0.3, 0.0, -2 }, { 0.49, 0.0, 1 }, { 10.49, 10.24, 1 }, { 0.5 - 1e-12, 0.0, 2 } };
 
-    const auto preRoll = findPulseBoundary (-0.3, 0.0, sixteenth, samplesPerQuarterAt120, 512);
-    EXPECT_FALSE (preRoll.boundaryInBlock);
-    EXPECT_EQ (preRoll.pulseCounter, -2);
-    EXPECT_NEAR (preRoll.pulseFraction, 0.8, 1e-9);
-
-    const auto noTempo = findPulseBoundary (0.49, 0.0, sixteenth, 0.0, 512);
-    EXPECT_FALSE (noTempo.boundaryInBlock);
-    EXPECT_EQ (noTempo.pulseCounter, 1);
+    for (const auto& c : cases)
+    {
+        auto grid = gridAt (c.ppq, 512);
+        grid.origin = c.origin;
+        int pulse = -99;
+        EXPECT_TRUE (pulseAtBlockStart (grid, pulse));
+        EXPECT_EQ (pulse, c.pulse) << c.ppq;
+    }
 }
 
 TEST (PulseBoundary, BoundaryBetweenTwoBlocksGoesToTheBlockHoldingItsNearestSample)
@@ -77,45 +88,109 @@ TEST (PulseBoundary, BoundaryBetweenTwoBlocksGoesToTheBlockHoldingItsNearestSamp
     // 44.1 kHz at 120 bpm: a sixteenth lasts 5512.5 samples, so boundary 1 lies between samples.
     constexpr double spq = 22050.0;
     const double boundary = 0.25;
-    const auto before = findPulseBoundary (boundary - 10.5 / spq, 0.0, sixteenth, spq, 10);
-    EXPECT_FALSE (before.boundaryInBlock);
+    EXPECT_FALSE (nextPulseBoundary (gridAt (boundary - 10.5 / spq, 10, spq), 0).found);
 
-    const auto after = findPulseBoundary (boundary + 0.5 / spq, 0.0, sixteenth, spq, 10);
-    EXPECT_TRUE (after.boundaryInBlock);
-    EXPECT_EQ (after.eventOffset, 0);
-    EXPECT_EQ (after.pulseCounter, 1);
+    const auto after = nextPulseBoundary (gridAt (boundary + 0.5 / spq, 10, spq), 0);
+    EXPECT_TRUE (after.found);
+    EXPECT_EQ (after.sample, 0);
+    EXPECT_EQ (after.pulse, 1);
 
     // More than half a sample late, the previous block has already played it.
-    const auto tooLate = findPulseBoundary (boundary + 0.6 / spq, 0.0, sixteenth, spq, 10);
-    EXPECT_FALSE (tooLate.boundaryInBlock);
-    EXPECT_EQ (tooLate.pulseCounter, 1);
+    EXPECT_FALSE (nextPulseBoundary (gridAt (boundary + 0.6 / spq, 10, spq), 0).found);
 }
 
 TEST (PulseBoundary, CountsFromTheClockOrigin)
 {
-    const auto p = findPulseBoundary (10.49, 10.24, sixteenth, samplesPerQuarterAt120, 512);
-    EXPECT_TRUE (p.boundaryInBlock);
-    EXPECT_DOUBLE_EQ (p.position, 10.49);
-    EXPECT_EQ (p.pulseCounter, 1);
+    auto grid = gridAt (10.49, 512);
+    grid.origin = 10.24;
+    const auto b = nextPulseBoundary (grid, 0);
+    EXPECT_TRUE (b.found);
+    EXPECT_EQ (b.sample, 0);
+    EXPECT_EQ (b.pulse, 1);
 }
 
 TEST (PulseBoundary, FoundBoundariesStartTheirPulseWholeForEveryRate)
 {
-    // Triplet lengths are not exact in binary: the found pulse must still be whole, never a
-    // fraction just below it (which would read as the last ratchet repeat of the previous pulse).
+    // Triplet lengths are not exact in binary: the found pulse must still be the whole one.
     for (int rate = 0; rate < 12; ++rate)
     {
         const double length = rateToQuarterNotes (rate);
 
         for (int k = -50; k < 400; ++k)
         {
-            const double ppq = k * length - 100.0 / samplesPerQuarterAt120;
-            const auto p = findPulseBoundary (ppq, 0.0, length, samplesPerQuarterAt120, 512);
-            ASSERT_TRUE (p.boundaryInBlock) << rate << " " << k;
-            ASSERT_EQ (p.eventOffset, 100);
-            ASSERT_EQ (p.pulseCounter, k);
-            ASSERT_EQ (p.pulseFraction, 0.0);
+            auto grid = gridAt (k * length - 100.0 / samplesPerQuarterAt120, 512);
+            grid.pulseLength = length;
+            const auto b = nextPulseBoundary (grid, 0);
+            ASSERT_TRUE (b.found) << rate << " " << k;
+            ASSERT_EQ (b.sample, 100);
+            ASSERT_EQ (b.pulse, k);
         }
+    }
+}
+
+TEST (PulseBoundary, SamplesOfAPointDoNotDependOnWhereTheBlockStarts)
+{
+    // 44.1 kHz at 120 bpm puts every odd sixteenth exactly between two samples; its sample must
+    // come out the same from any block start, though each start carries its own rounding error.
+    constexpr double spq = 22050.0;
+
+    for (long long start = 0; start < 40000; start += 37)
+    {
+        const auto grid = gridAt ((double) start / spq, 70000 - (int) start, spq);
+        for (auto b = nextPulseBoundary (grid, 0); b.found; b = nextPulseBoundary (grid, b.sample + 1))
+            ASSERT_EQ (start + b.sample, (b.pulse * 11025 + 1) / 2) << "block start " << start << ", pulse " << b.pulse;
+    }
+}
+
+TEST (PulseBoundary, PositionsBeyondTheCountablePulsesHaveNoPulse)
+{
+    // 1.8e8 quarter notes at "1/32T" are 2.16e9 pulses: more than an int holds.
+    auto far = gridAt (1.8e8, 512);
+    far.pulseLength = rateToQuarterNotes (7);
+    int pulse = 0;
+    EXPECT_FALSE (pulseAtBlockStart (far, pulse));
+    EXPECT_FALSE (nextPulseBoundary (far, 0).found);
+    EXPECT_FALSE (nextRatchetRepeat (far, 0, 1, 4, 0).found);
+
+    auto near = gridAt (-8.0e7, 512);
+    near.pulseLength = rateToQuarterNotes (7);
+    EXPECT_TRUE (pulseAtBlockStart (near, pulse));
+    EXPECT_EQ (pulse, -960000000);
+    EXPECT_TRUE (nextPulseBoundary (near, 0).found);
+}
+
+TEST (RatchetRepeats, SoundAtTheSampleNearestToTheirExactTime)
+{
+    struct Case { double samplesPerQuarter; double pulseLength; int ratchet; int blockStart, blockSize; std::vector<int> samples; };
+    const Case cases[] {
+        { 24000.0, 0.25, 3, 0, 6000, { 2000, 4000 } },                 // 48 kHz, 120 bpm, "1/16"
+        { 24000.0, 0.25, 3, 2000, 512, { 0 } },                        // a repeat on a block start
+        { 24000.0, 0.25, 3, 1488, 512, {} },                           // ... is not the block before's
+        { 22050.0, 0.25, 4, 0, 6000, { 1378, 2756, 4134 } },           // 44.1 kHz: 1378.125 apart
+        { 22050.0, 0.25, 3, 0, 6000, { 1838, 3675 } },                 // 1837.5 goes to the later sample
+        { 22050.0, 0.25, 3, 1838, 100, { 0 } },
+        { 22050.0, 0.25, 3, 1738, 100, {} },
+        { 24000.0, 1.0 / 12.0, 4, 0, 2000, { 500, 1000, 1500 } },      // "1/32T"
+        { 24000.0, 0.25, 1, 0, 6000, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        PulseGrid grid { c.blockStart / c.samplesPerQuarter, 0.0, c.pulseLength, c.samplesPerQuarter, c.blockSize };
+        std::vector<int> samples;
+        int next = 1;
+
+        for (int from = 0;;)
+        {
+            const auto repeat = nextRatchetRepeat (grid, 0, next, c.ratchet, from);
+            if (! repeat.found)
+                break;
+            samples.push_back (repeat.sample);
+            next = repeat.pulse + 1;
+            from = repeat.sample + 1;
+        }
+
+        EXPECT_EQ (samples, c.samples) << c.samplesPerQuarter << " ratchet " << c.ratchet << " from " << c.blockStart;
     }
 }
 
@@ -182,15 +257,6 @@ TEST (StageLookup, GivesThePulseInsideTheStage)
     const auto where = stageAtWalkPosition (layout, 4);
     EXPECT_EQ (where.stage, 2);
     EXPECT_EQ (where.pulseInStage, 1);
-}
-
-TEST (RatchetIndex, DividesThePulseAndClamps)
-{
-    EXPECT_EQ (ratchetIndexFor (3, 0.0), 0);
-    EXPECT_EQ (ratchetIndexFor (3, 0.34), 1);
-    EXPECT_EQ (ratchetIndexFor (3, 0.9999), 2);
-    EXPECT_EQ (ratchetIndexFor (9, 0.99), 3);
-    EXPECT_EQ (ratchetIndexFor (0, 0.99), 0);
 }
 
 TEST (TieAhead, NextStageDependsOnDirection)

@@ -1,8 +1,13 @@
+#include "processor/ClockMath.h"
+#include "support/BusyPattern.h"
 #include "support/TestHost.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <set>
+#include <tuple>
 
 using namespace quorva;
 using namespace quorva::test;
@@ -38,6 +43,18 @@ struct EngineTest : ::testing::Test
 
     void setLength (int length)             { p.setGlobalValue (2, length); }
     void setPitch (int stage, int pitch)    { p.setStageValue (stage, 0, pitch); }
+
+    /** Five stages with pitches 60..64, so that each note names its stage. */
+    void fiveStagesNamedByPitch (int direction, int ratchet)
+    {
+        p.setGlobalValue (0, direction);
+        setLength (5);
+        for (int s = 0; s < 5; ++s)
+        {
+            setPitch (s, 60 + s);
+            p.setStageValue (s, 4, ratchet);
+        }
+    }
 };
 } // namespace
 
@@ -127,32 +144,77 @@ TEST_F (EngineTest, StageWalkFollowsDirectionAndSkips)
     }
 }
 
-TEST_F (EngineTest, RandomAndWalkerStayInsideTheCycle)
+TEST_F (EngineTest, RandomKeepsARatchetGroupOnOneStageAndReachesEveryStage)
 {
-    for (int direction : { 3, 4 })
+    fiveStagesNamedByPitch (3, 3);
+    std::map<juce::int64, std::set<int>> notesPerPulse;
+    for (const auto& on : noteOns (host.play (300 * pulseSamples)))
+        notesPerPulse[on.sample / pulseSamples].insert (on.note());
+
+    ASSERT_EQ (notesPerPulse.size(), 300u);
+    std::set<int> reached;
+    for (const auto& [pulse, notes] : notesPerPulse)
     {
-        TestHost h (48000.0, pulseSamples, 7);
-        h.processor.setGlobalValue (0, direction);
-        h.processor.setGlobalValue (2, 5);
-        int previous = 0;
-
-        for (int pulse = 0; pulse < 200; ++pulse)
-        {
-            const auto ons = noteOns (h.play (pulseSamples));
-            ASSERT_EQ (ons.size(), 1u);
-            const int stage = h.processor.getPlaybackState().playingStage.load();
-            ASSERT_GE (stage, 0);
-            ASSERT_LT (stage, 5);
-
-            if (direction == 4)
-            {
-                const int step = (stage - previous + 5) % 5;
-                ASSERT_TRUE (step == 0 || step == 1 || step == 4) << previous << " -> " << stage;
-            }
-
-            previous = stage;
-        }
+        EXPECT_EQ (notes.size(), 1u) << "pulse " << pulse;
+        reached.insert (notes.begin(), notes.end());
     }
+
+    EXPECT_EQ (reached, (std::set<int> { 60, 61, 62, 63, 64 }));
+}
+
+TEST_F (EngineTest, WalkerStepsOneStageBackOrAheadOrStays)
+{
+    fiveStagesNamedByPitch (4, 1);
+    std::map<int, int> stepCounts;
+    int previous = 0;   // the walk starts from position 0
+    for (const auto& on : noteOns (host.play (300 * pulseSamples)))
+    {
+        stepCounts[(on.note() - 60 - previous + 7) % 5 - 2]++;
+        previous = on.note() - 60;
+    }
+
+    EXPECT_EQ (stepCounts.size(), 3u);
+    EXPECT_GT (stepCounts[-1], 50);
+    EXPECT_GT (stepCounts[0], 50);
+    EXPECT_GT (stepCounts[1], 50);
+}
+
+TEST_F (EngineTest, NotesDoNotDependOnTheBlockSize)
+{
+    using Note = std::tuple<juce::int64, bool, int, int>;
+    const auto render = [] (int blockSize)
+    {
+        TestHost h (44100.0, blockSize);
+        h.playHead.bpm = 171.0;
+        setUpBusyPattern (h.processor);
+        h.processor.setStageToggle (3, 2, true);
+
+        std::vector<Note> notes;
+        for (const auto& e : h.play (4 * 44100))
+            if (e.isNoteOn() || e.isNoteOff())
+                notes.emplace_back (e.sample, e.isNoteOn(), e.note(), e.message.getVelocity());
+        return notes;
+    };
+
+    // Blocks of one sample hold at most one trigger point each.
+    const auto reference = render (1);
+    ASSERT_GT (reference.size(), 400u);
+
+    for (const int blockSize : { 7, 64, 333, 512, 4096, 8192 })
+        EXPECT_EQ (render (blockSize), reference) << "blocks of " << blockSize;
+}
+
+TEST_F (EngineTest, AnAbsurdTempoPlaysABoundedNumberOfNotesPerBlock)
+{
+    // Pulses far shorter than a sample: one trigger point per sample at most, and a bounded
+    // number per block.
+    TestHost h (48000.0, 65536);
+    h.playHead.bpm = 1.0e7;
+    h.processor.setGlobalValue (1, 7);
+    const auto ons = noteOns (h.processBlock (65536));
+    EXPECT_EQ (ons.size(), 4096u);
+    for (size_t i = 1; i < ons.size(); ++i)
+        ASSERT_GT (ons[i].sample, ons[i - 1].sample);
 }
 
 TEST_F (EngineTest, AllStagesSkippedPlaysNothing)
@@ -185,61 +247,129 @@ TEST_F (EngineTest, OffStageKeepsItsTimeAndSendsOnlyACentreBend)
     EXPECT_EQ (noteOns (events).size(), 1u);
 }
 
-TEST_F (EngineTest, RatchetRepeatsComeAtBlockResolution)
+TEST_F (EngineTest, RatchetRepeatsAndGatesEndAtTheirOwnSamples)
 {
-    p.setStageValue (0, 4, 3);
-    setLength (1);
-    const auto events = host.play (pulseSamples);
-    EXPECT_EQ (samplesOf (noteOns (events)), (std::vector<juce::int64> { 0, 2048, 4096 }));
-    EXPECT_EQ (samplesOf (noteOffs (events)), (std::vector<juce::int64> { 1500, 3548, 5596 }));
+    struct Case
+    {
+        const char* what;
+        double sampleRate;
+        int rate, ratchet;
+        double gate;
+        int blockSize;
+        juce::int64 start, length;
+        std::vector<juce::int64> ons, offs;
+    };
+
+    const Case cases[] {
+        { "ratchet 3", 48000.0, 1, 3, 0.75, 512, 0, 6000, { 0, 2000, 4000 }, { 1500, 3500, 5500 } },
+        { "repeats and note-offs on block starts", 48000.0, 1, 3, 0.75, 500, 0, 6000, { 0, 2000, 4000 }, { 1500, 3500, 5500 } },
+        { "ratchet 4, 1378.125 samples apart", 44100.0, 1, 4, 0.75, 512, 0, 5512, { 0, 1378, 2756, 4134 }, { 1034, 2412, 3790, 5168 } },
+        { "a repeat half-way between samples", 44100.0, 1, 3, 0.5, 64, 0, 5512, { 0, 1838, 3675 }, { 919, 2757, 4594 } },
+        { "repeats shorter than the block", 48000.0, 7, 4, 0.5, 4096, 0, 4000,
+          { 0, 500, 1000, 1500, 2000, 2500, 3000, 3500 }, { 250, 750, 1250, 1750, 2250, 2750, 3250, 3750 } },
+        { "a gate counted down over blocks", 48000.0, 1, 1, 0.75, 500, 0, 6000, { 0 }, { 4500 } },
+        { "a gate ending on the next block start", 48000.0, 1, 1, 0.05, 512, -212, 1024, { 212 }, { 512 } },
+        { "8268.75 samples round up", 44100.0, 0, 1, 0.75, 512, 0, 11025, { 0 }, { 8269 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        TestHost h (c.sampleRate, c.blockSize);
+        h.processor.setGlobalValue (1, c.rate);
+        h.processor.setGlobalValue (2, 1);
+        h.processor.setStageValue (0, 4, c.ratchet);
+        h.processor.setStageValue (0, 3, c.gate);
+        h.playHead.ppq = (double) c.start / h.samplesPerQuarter();
+
+        const auto events = h.play (c.length);
+        EXPECT_EQ (samplesOf (noteOns (events)), c.ons) << c.what;
+        EXPECT_EQ (samplesOf (noteOffs (events)), c.offs) << c.what;
+    }
 }
 
-TEST_F (EngineTest, GateThatEndsOnABlockStartComesOneSampleLate)
+TEST_F (EngineTest, EveryPulseBoundaryInALongBlockTriggers)
 {
-    p.setStageValue (0, 3, 0.05);   // 300 samples
-    host.playHead.ppq = -212.0 / 24000.0;
-    const auto events = host.play (1024);
-    ASSERT_EQ (samplesOf (noteOns (events)), (std::vector<juce::int64> { 212 }));
-    EXPECT_EQ (samplesOf (noteOffs (events)), (std::vector<juce::int64> { 513 }));
+    struct Case { double sampleRate, bpm; int rate, blockSize, pulses; };
+    const Case cases[] {
+        { 22050.0, 120.0, 1, 4096, 16 },     // 2756.25 samples per pulse
+        { 48000.0, 120.0, 7, 4096, 48 },     // "1/32T": 2000
+        { 48000.0, 999.0, 7, 65536, 800 },   // 240.24
+        { 44100.0, 133.0, 1, 2048, 40 },
+    };
+
+    for (const auto& c : cases)
+    {
+        TestHost h (c.sampleRate, c.blockSize);
+        h.playHead.bpm = c.bpm;
+        h.processor.setGlobalValue (1, c.rate);
+        const double pulseSamples = h.samplesPerQuarter() * rateToQuarterNotes (c.rate);
+        const auto length = (juce::int64) std::ceil (c.pulses * pulseSamples - 0.5);
+
+        const auto ons = noteOns (h.play (length));
+        ASSERT_EQ (ons.size(), (size_t) c.pulses) << c.sampleRate << " Hz, blocks of " << c.blockSize;
+
+        for (int k = 0; k < c.pulses; ++k)
+            EXPECT_EQ (ons[(size_t) k].sample, (juce::int64) std::floor (k * pulseSamples + 0.5)) << k;
+    }
 }
 
-TEST_F (EngineTest, SlideGlidesFromTheOldPitchBackToCentre)
+TEST_F (EngineTest, SlideGlidesFromTheOldPitchBackToCentreOverTwelveBlocks)
 {
     constexpr int eighth = 2 * pulseSamples;
-    p.setGlobalValue (1, 0);   // "1/8"
+
+    // The glide starts with the block after the trigger and lasts 5760 samples.
+    struct Case { int blockSize; juce::int64 glideStart; };
+    for (const auto c : { Case { 512, 12288 }, Case { 480, 12480 } })
+    {
+        TestHost h (48000.0, c.blockSize);
+        h.processor.setGlobalValue (1, 0);   // "1/8"
+        h.processor.setGlobalValue (2, 2);
+        h.processor.setStageValue (1, 0, 64);
+        h.processor.setStageToggle (1, 3, true);
+        const auto events = h.play (2 * eighth);
+
+        const auto ons = noteOns (events);
+        ASSERT_EQ (ons.size(), 2u);
+        EXPECT_EQ (ons[1].sample, eighth);
+
+        std::vector<Event> glide;
+        for (const auto& e : bends (events))
+            if (e.sample >= eighth)
+                glide.push_back (e);
+
+        ASSERT_FALSE (glide.empty());
+        EXPECT_EQ (glide[0].sample, eighth);
+        EXPECT_EQ (glide[0].bend(), 5462);
+
+        // Twelve blocks of eight bends spread over each block, following the progress at their
+        // own sample, then the closing centre value on the last sample of the twelfth.
+        std::vector<Event> running (glide.begin() + 1, glide.end());
+        ASSERT_EQ (running.size(), 12u * 8u + 1u) << c.blockSize;
+
+        for (size_t i = 0; i + 1 < running.size(); ++i)
+        {
+            const auto block = (juce::int64) i / 8;
+            const auto k = (juce::int64) i % 8;
+            const auto offset = k * (c.blockSize - 1) / 7;
+            const auto elapsed = block * c.blockSize + offset;
+            EXPECT_EQ (running[i].sample, c.glideStart + elapsed);
+            const auto progress = (double) std::min<juce::int64> (elapsed, 5760) / 5760.0;
+            EXPECT_EQ (running[i].bend(), (int) std::floor ((8192 - 5462) * progress + 5462 + 0.5)) << i;
+        }
+
+        EXPECT_EQ (running.back().sample, c.glideStart + 12 * c.blockSize - 1);
+        EXPECT_EQ (running.back().bend(), 8192);
+    }
+}
+
+TEST_F (EngineTest, SlideToTheSamePitchStartsNoGlide)
+{
     setLength (2);
-    setPitch (1, 64);
     p.setStageToggle (1, 3, true);
-    const auto events = host.play (2 * eighth);
-
-    const auto ons = noteOns (events);
-    ASSERT_EQ (ons.size(), 2u);
-    EXPECT_EQ (ons[1].sample, eighth);
-
-    std::vector<Event> glide;
+    const auto events = host.play (4 * pulseSamples);
+    EXPECT_EQ (bends (events).size(), 4u);
     for (const auto& e : bends (events))
-        if (e.sample >= eighth)
-            glide.push_back (e);
-
-    ASSERT_FALSE (glide.empty());
-    EXPECT_EQ (glide[0].sample, eighth);
-    EXPECT_EQ (glide[0].bend(), 5462);
-
-    // The glide starts with the next block (12288) and lasts 5760 samples: twelve blocks of
-    // eight bends, then the closing centre value on the last sample of the twelfth.
-    const juce::int64 glideStart = 12288;
-    std::vector<Event> running (glide.begin() + 1, glide.end());
-    ASSERT_EQ (running.size(), 12u * 8u + 1u);
-    EXPECT_EQ (running[0].sample, glideStart);
-    EXPECT_EQ (running[0].bend(), 5462);
-    EXPECT_EQ (running[1].sample, glideStart + 73);
-    EXPECT_EQ (running[7].sample, glideStart + 511);
-
-    for (size_t i = 1; i < running.size(); ++i)
-        EXPECT_GE (running[i].bend(), running[i - 1].bend());
-
-    EXPECT_EQ (running.back().sample, glideStart + 12 * 512 - 1);
-    EXPECT_EQ (running.back().bend(), 8192);
+        EXPECT_EQ (e.bend(), 8192);
 }
 
 TEST_F (EngineTest, SlideAfterARestStartsNoGlide)
@@ -360,22 +490,83 @@ TEST_F (EngineTest, StoppedTransportEndsTheNoteAndCentresEveryBlock)
     EXPECT_EQ (p.getPlaybackState().playingStage.load(), 0);
 }
 
-TEST_F (EngineTest, MissingTransportInformationSendsNothingAndKeepsTheNote)
+TEST_F (EngineTest, WithoutASongPositionTheDueNoteOffStillGoesOut)
 {
-    host.play (1000);
-    const auto offAt = [&] (std::function<void()> breakTransport)
-    {
-        breakTransport();
-        EXPECT_TRUE (host.processBlock (4096).empty());
-        host.playHead = ScriptedPlayHead();
-        host.processor.setPlayHead (&host.playHead);
-        host.playHead.ppq = 1000.0 / 24000.0 + 4096.0 / 24000.0;
+    const std::function<void (TestHost&)> breaks[] {
+        [] (TestHost& h) { h.playHead.ppq.reset(); },
+        [] (TestHost& h) { h.playHead.hasPosition = false; },
+        [] (TestHost& h) { h.processor.setPlayHead (nullptr); },
     };
 
-    offAt ([&] { host.playHead.hasPosition = false; });
-    offAt ([&] { host.playHead.ppq.reset(); });
-    offAt ([&] { host.processor.setPlayHead (nullptr); });
-    EXPECT_EQ (p.getPlaybackState().soundingNote.load(), 60);
+    for (const auto& breakTransport : breaks)
+    {
+        TestHost h;
+        h.play (1000);
+        breakTransport (h);
+        const auto events = h.processBlock (4096);
+        ASSERT_EQ (events.size(), 1u);
+        EXPECT_TRUE (events[0].isNoteOff());
+        EXPECT_EQ (events[0].sample, 4500 - 1000);
+        EXPECT_TRUE (h.processBlock (4096).empty());
+    }
+}
+
+TEST_F (EngineTest, WhileEveryStageIsSkippedTheDueNoteOffStillGoesOut)
+{
+    setLength (1);
+    host.play (1000);
+    p.setStageToggle (0, 4, true);
+    const auto events = host.play (8000);
+    ASSERT_EQ (events.size(), 1u);
+    EXPECT_TRUE (events[0].isNoteOff());
+    EXPECT_EQ (events[0].sample, 4500 - 1000);
+    EXPECT_EQ (p.getPlaybackState().playingStage.load(), -1);
+}
+
+TEST_F (EngineTest, SongPositionsBeyondThePulseRangePlayNothingButEndTheNote)
+{
+    p.setGlobalValue (1, 7);   // "1/32T": 2000 samples, gate 1500
+    host.play (512);
+
+    // 2.16e9 pulses from the song start: more than an int counts.
+    host.playHead.ppq = 1.8e8;
+    const auto events = host.play (4096);
+    ASSERT_EQ (events.size(), 1u);
+    EXPECT_TRUE (events[0].isNoteOff());
+    EXPECT_EQ (events[0].sample, 1500 - 512);
+}
+
+TEST_F (EngineTest, AnOldGlideBendsNothingAfterANewNoteInTheSameBlock)
+{
+    // "1/32" pulses (3000 samples) are shorter than the 5760-sample glide, so triggers land
+    // inside blocks that continue the previous glide.
+    p.setGlobalValue (1, 2);
+    setLength (4);
+    const int pitches[4] { 60, 64, 72, 62 };
+    for (int s = 0; s < 4; ++s)
+    {
+        setPitch (s, pitches[s]);
+        p.setStageToggle (s, 3, true);
+    }
+
+    const auto events = host.play (16 * 3000);
+    std::set<juce::int64> noteOnSamples;
+    for (const auto& e : noteOns (events))
+        noteOnSamples.insert (e.sample);
+
+    int checkedTriggersInsideBlocks = 0;
+    for (const auto& on : noteOns (events))
+    {
+        const auto blockEnd = (on.sample / 512 + 1) * 512;
+        checkedTriggersInsideBlocks += on.sample % 512 != 0 ? 1 : 0;
+
+        for (const auto& bend : bends (events))
+            if (bend.sample > on.sample && bend.sample < blockEnd)
+                EXPECT_TRUE (noteOnSamples.count (bend.sample) > 0)
+                    << "bend " << bend.bend() << " at " << bend.sample << " after the note-on at " << on.sample;
+    }
+
+    EXPECT_GT (checkedTriggersInsideBlocks, 8);
 }
 
 TEST_F (EngineTest, MissingTempoMeansOneHundredTwenty)
@@ -477,4 +668,115 @@ TEST_F (EngineTest, EveryNoteOnGetsExactlyOneNoteOff)
 
     for (const auto& [note, count] : sounding)
         EXPECT_EQ (count, 0) << note;
+}
+
+TEST_F (EngineTest, StopAndPlayStartsTheWalkTheAccumulatorAndTheGlideOver)
+{
+    setLength (2);
+    p.setStageValue (0, 7, 3);
+    setPitch (1, 64);
+    p.setStageToggle (1, 3, true);
+    p.setGlobalValue (11, 0);
+    p.setTransposeStep (1, 2);
+    host.playHead.ppq = 1.0;
+    EXPECT_EQ (notesOf (noteOns (host.play (3 * pulseSamples))), (std::vector<int> { 62, 66, 65 }));
+    EXPECT_EQ (p.getPlaybackState().playingTransposeStep.load(), 1);
+
+    host.playHead.playing = false;
+    host.processBlock (512);
+    EXPECT_EQ (p.getPlaybackState().playingTransposeStep.load(), 0);
+    EXPECT_EQ (p.getPlaybackState().playingStage.load(), 0);
+
+    // Resuming inside the slide stage's pulse: nothing until the next boundary, where the slide
+    // stage plays first and so sends only the centre bend; the accumulator starts from 0 again.
+    host.playHead.playing = true;
+    host.playHead.ppq = 0.05;
+    const auto events = host.play (4800 + 2 * pulseSamples);
+    const auto ons = noteOns (events);
+    ASSERT_EQ (ons.size(), 2u);
+    EXPECT_EQ (ons[0].sample, 4800);
+    EXPECT_EQ (ons[0].note(), 64);
+    EXPECT_EQ (ons[1].note(), 60);
+    for (const auto& e : bends (events))
+        EXPECT_EQ (e.bend(), 8192);
+}
+
+TEST_F (EngineTest, ResetsPutTheRandomWalksBackToTheStart)
+{
+    const std::function<void (TestHost&)> resets[] {
+        [] (TestHost& h) { h.processor.resetPlaybackState(); },
+        [] (TestHost& h) { h.processor.restartPlayback(); },
+        [] (TestHost& h) { h.playHead.playing = false; h.processBlock (512); },
+    };
+
+    for (const auto& reset : resets)
+    {
+        TestHost h (48000.0, 512, 3);
+        auto& state = h.processor.getPlaybackState();
+        h.processor.setGlobalValue (0, 3);
+        h.play (20 * pulseSamples);
+        h.processor.setGlobalValue (0, 4);
+        h.play (20 * pulseSamples);
+        ASSERT_NE (state.randomPosition.load(), 0);
+        ASSERT_NE (state.walkerPosition.load(), 0);
+
+        reset (h);
+        EXPECT_EQ (state.randomPosition.load(), 0);
+        EXPECT_EQ (state.walkerPosition.load(), 0);
+    }
+}
+
+TEST_F (EngineTest, ChainResetForgetsTheCycleAQueuedLoadLastLookedAt)
+{
+    setPitch (0, 72);
+    p.storeMemory (0);
+    setPitch (0, 60);
+
+    host.processBlock (512);                 // cycle start at pulse 0, nothing queued
+    p.queueMemoryLoad (0);
+    p.resetChainPlayback();
+    EXPECT_EQ (p.getPlaybackState().pendingLastCycle.load(), noCycle);
+
+    const auto ons = noteOns (host.processBlock (512));   // the same cycle start again
+    ASSERT_EQ (ons.size(), 1u);
+    EXPECT_EQ (ons[0].note(), 72);
+}
+
+TEST_F (EngineTest, TieAheadHoldsOnlyTheLastRepeatOfTheStagesLastPulse)
+{
+    struct Case { const char* what; int pulses, ratchet; bool nextOn; std::vector<juce::int64> offs; };
+    const Case cases[] {
+        { "ratchet 2", 1, 2, true, { 2250, 12000, 16500 } },
+        { "two pulses", 2, 1, true, { 4500, 18000, 22500 } },
+        { "the tied stage is off", 1, 1, false, { 4500, 16500 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        TestHost h;
+        h.processor.setGlobalValue (2, 3);
+        h.processor.setStageValue (0, 1, c.pulses);
+        h.processor.setStageValue (0, 4, c.ratchet);
+        h.processor.setStageToggle (1, 2, true);
+        h.processor.setStageToggle (1, 0, c.nextOn);
+        const auto events = h.play ((c.pulses + 2) * pulseSamples);
+        EXPECT_EQ (samplesOf (noteOffs (events)), c.offs) << c.what;
+    }
+}
+
+TEST_F (EngineTest, AccumulatorAdvancesOncePerSoundingVisit)
+{
+    setLength (1);
+    p.setStageValue (0, 1, 2);
+    p.setStageValue (0, 7, 3);
+    p.setStageValue (0, 8, 8);
+    EXPECT_EQ (notesOf (noteOns (host.play (6 * pulseSamples))), (std::vector<int> { 60, 63, 63, 66, 66, 69 }));
+
+    // Silenced in odd cycles by "1:2": those visits do not count.
+    TestHost h;
+    h.processor.setGlobalValue (2, 2);
+    h.processor.setStageValue (0, 6, 1);
+    h.processor.setStageValue (0, 7, 1);
+    h.processor.setStageValue (1, 0, 50);
+    EXPECT_EQ (notesOf (noteOns (h.play (10 * pulseSamples))), (std::vector<int> { 60, 50, 50, 61, 50, 50, 62, 50 }));
 }

@@ -31,6 +31,8 @@ TEST (Scale, StepsByScaleDegreesAndStopsAtTheTop)
 {
     EXPECT_EQ (stepInScale (cMajor, 60, 2), 64);
     EXPECT_EQ (stepInScale (cMajor, 60, -1), 59);
+    EXPECT_EQ (stepInScale (cMajor, 61, -1), 59);   // from 61 quantized to 60
+    EXPECT_EQ (stepInScale (cMajor, 61, 1), 62);
     EXPECT_EQ (stepInScale (cMajor, 126, 3), 127);
     EXPECT_EQ (stepInScale (cMajor, 2, -5), 0);
     EXPECT_EQ (stepInScale (off, 60, 5), 65);
@@ -83,26 +85,79 @@ TEST (NoteMath, GlideCurvesShapeTheWayBackToCentre)
     EXPECT_NEAR (glideCurve (3, 0.25), 0.15625, 1e-12);
 }
 
-TEST (NoteMath, ConditionsSoundInTheirCycles)
+TEST (NoteMath, ConditionsSoundInTheirCyclesAlsoInPreRoll)
 {
+    // Cycles -4..5 of a three-pulse cycle; negative cycles take the non-negative remainder.
     struct Case { int code; std::vector<int> soundingCycles; };
     const Case cases[] {
-        { 0, { 0, 1, 2, 3, 4, 5 } }, { 1, { 0, 2, 4 } }, { 2, { 1, 3, 5 } }, { 3, { 0, 4 } }, { 4, { 1, 5 } },
-        { 5, { 2 } }, { 6, { 3 } }, { 7, { 1, 4 } }, { 8, { 2, 5 } }, { 12, { 2, 5 } },
+        { 0, { -4, -3, -2, -1, 0, 1, 2, 3, 4, 5 } },
+        { 1, { -4, -2, 0, 2, 4 } },     // "1:2"
+        { 2, { -3, -1, 1, 3, 5 } },     // 2 of 2, only from a saved state
+        { 3, { -4, 0, 4 } },            // "1:4"
+        { 4, { -3, 1, 5 } },            // "2:4"
+        { 5, { -2, 2 } },               // "3:4"
+        { 6, { -1, 3 } },               // "4:4"
+        { 7, { -2, 1, 4 } },            // "2:3"
+        { 8, { -4, -1, 2, 5 } },        // "3:3"
+        { 12, { -4, -1, 2, 5 } },
     };
 
     for (const auto& c : cases)
     {
         std::vector<int> sounding;
-        for (int cycle = 0; cycle < 6; ++cycle)
-            if (conditionAllows (c.code, cycle * 3 + 1, 3))
+        for (int cycle = -4; cycle <= 5; ++cycle)
+        {
+            const bool sounds = conditionAllows (c.code, cycle * 3, 3);
+            EXPECT_EQ (conditionAllows (c.code, cycle * 3 + 2, 3), sounds) << c.code << ", cycle " << cycle;
+            if (sounds)
                 sounding.push_back (cycle);
+        }
 
         EXPECT_EQ (sounding, c.soundingCycles) << c.code;
     }
+}
 
-    EXPECT_FALSE (conditionAllows (1, -1, 3));  // pre-roll cycle -1 is odd
-    EXPECT_TRUE (conditionAllows (1, -4, 3));   // and cycle -2 even
+TEST (Scale, EveryScaleKeepsExactlyItsOwnNotes)
+{
+    const std::vector<int> intervals[numScales] {
+        { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 },
+        { 0, 2, 4, 5, 7, 9, 11 },
+        { 0, 2, 3, 5, 7, 8, 10 },
+        { 0, 2, 3, 5, 7, 8, 11 },
+        { 0, 2, 3, 5, 7, 9, 11 },
+        { 0, 2, 3, 5, 7, 9, 10 },
+        { 0, 1, 3, 5, 7, 8, 10 },
+        { 0, 2, 4, 6, 7, 9, 11 },
+        { 0, 2, 4, 5, 7, 9, 10 },
+        { 0, 1, 3, 5, 6, 8, 10 },
+        { 0, 2, 4, 7, 9 },
+        { 0, 3, 5, 7, 10 },
+        { 0, 3, 5, 6, 7, 10 },
+    };
+
+    for (int type = 0; type < numScales; ++type)
+    {
+        for (const int root : { 0, 7 })
+        {
+            std::vector<int> kept;
+            for (int note = 60 + root; note < 72 + root; ++note)
+                if (quantizeToScale ({ true, root, type }, note) == note)
+                    kept.push_back (note - 60 - root);
+
+            EXPECT_EQ (kept, intervals[type]) << "scale " << type << ", root " << root;
+        }
+    }
+}
+
+TEST (Scale, RootChangesNothingWhileQuantizeIsOff)
+{
+    for (const int root : { 0, 5, 11 })
+    {
+        const ScaleSettings scale { false, root, 1 };
+        EXPECT_EQ (quantizeToScale (scale, 61), 61);
+        EXPECT_EQ (stepInScale (scale, 61, 2), 63);
+        EXPECT_EQ (pipelineNote ({ 61, 2, 1, 0, scale }), 63);
+    }
 }
 
 TEST (NoteMath, PipelineAppliesRootAccumulatorTransposeAndScale)

@@ -1,0 +1,201 @@
+#include "StageSequencerAudioProcessorEditor.h"
+
+#include "EditorLayout.h"
+#include "EmbeddedImages.h"
+
+namespace quorva
+{
+namespace
+{
+    const juce::Colour panelFill { 0x4726292e };
+    const juce::Colour cellFill { 0x382b2e34 };
+    const juce::Colour cellFillActive { 0x3d374e58 };
+    const juce::Colour outline { 0x6169737d };
+    const juce::Colour activeAccent { 0xff46bee6 };
+    const juce::Colour transposeCellBeyondLength { 0xff1e2024 };
+    const juce::Colour stageColumnBeyondLength { 0x26141619 };
+    const juce::Colour backgroundDarkening { 0x2e000000 };
+    const juce::Colour missingBackground { 0xff181a1e };
+    const juce::Colour labelColour { 0xffd3d3d3 };
+    const juce::Colour glowColours[] = { juce::Colour (0x1246bee6), juce::Colour (0x2146bee6), juce::Colour (0x47bef5ff) };
+    constexpr float glowDiameters[] = { 34.0f, 24.0f, 16.0f };
+
+    using Area = juce::Rectangle<float>;
+
+    void drawLabel (juce::Graphics& g, const juce::String& text, Area area, float height,
+                    juce::Justification justification = juce::Justification::centred)
+    {
+        g.setFont (juce::Font (height));
+        g.drawText (text, area, justification, true);
+    }
+
+    void drawSection (juce::Graphics& g, Area area, const juce::String& title)
+    {
+        g.setColour (panelFill);
+        g.fillRoundedRectangle (area, 7.0f);
+        g.setColour (outline);
+        g.drawRoundedRectangle (area, 7.0f, 1.2f);
+        g.setColour (juce::Colours::white);
+        g.setFont (juce::Font (12.0f, juce::Font::bold));
+        g.drawText (title, Area (area.getX() + 10, area.getY() + 5, area.getWidth() - 20, 18),
+                    juce::Justification::centredLeft, true);
+    }
+
+    void drawStageColumn (juce::Graphics& g, int s, bool active)
+    {
+        const auto column = layout::stageColumn (s).toFloat();
+        const float x = column.getX();
+
+        g.setColour (active ? cellFill : stageColumnBeyondLength);
+        g.fillRoundedRectangle (column, 7.0f);
+        g.setColour (outline);
+        g.drawRoundedRectangle (column, 7.0f, 1.0f);
+
+        g.setColour (juce::Colours::white);
+        g.setFont (juce::Font (13.0f, juce::Font::bold));
+        g.drawText ("STAGE " + juce::String (s + 1), Area (x, 403, 176, 20), juce::Justification::centred, true);
+
+        g.setColour (labelColour);
+        drawLabel (g, "PITCH", { x, 427, 176, 13 }, 8.5f);
+
+        const std::tuple<const char*, float, float> rowLabels[] = {
+            { "PULSES", 0, 570 }, { "PROB", 88, 570 }, { "GATE", 0, 640 }, { "RATCHET", 88, 640 },
+            { "VELOCITY", 0, 710 }, { "CONDITION", 88, 710 }, { "ACC AMT", 0, 780 }, { "ACC CYC", 88, 780 } };
+
+        for (const auto& [text, dx, y] : rowLabels)
+            drawLabel (g, text, { x + dx, y, 88, 12 }, 8.5f);
+    }
+}
+
+//==============================================================================
+void StageSequencerAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    const float physicalScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto& layer = staticLayerFor (physicalScale);
+
+    if (physicalScale == 1.0f)
+        g.drawImageAt (layer, 0, 0);
+    else
+        g.drawImageTransformed (layer, juce::AffineTransform::scale (1.0f / physicalScale));
+
+    g.addTransform (juce::AffineTransform::scale (layout::scaleForSize (getWidth(), getHeight())));
+    paintLiveLayer (g);
+}
+
+const juce::Image& StageSequencerAudioProcessorEditor::staticLayerFor (float physicalScale)
+{
+    const PlaybackDisplay::StaticKey key { getWidth(), getHeight(), physicalScale, display.mainLength };
+
+    if (key != staticLayerKey || ! staticLayer.isValid())
+    {
+        staticLayerKey = key;
+        staticLayer = juce::Image (juce::Image::ARGB,
+                                   juce::jmax (1, juce::roundToInt ((float) getWidth() * physicalScale)),
+                                   juce::jmax (1, juce::roundToInt ((float) getHeight() * physicalScale)), true);
+        juce::Graphics layerGraphics (staticLayer);
+        layerGraphics.addTransform (juce::AffineTransform::scale (physicalScale));
+        paintStaticLayer (layerGraphics);
+    }
+
+    return staticLayer;
+}
+
+/** Everything that stays put while the host plays: the picture, the panels and their titles and
+    labels, and the stage columns (which change only with the pattern length). */
+void StageSequencerAudioProcessorEditor::paintStaticLayer (juce::Graphics& g) const
+{
+    g.fillAll (missingBackground);   // the spare strip of a window that is not 5:3
+    g.addTransform (juce::AffineTransform::scale (layout::scaleForSize (getWidth(), getHeight())));
+
+    const Area design (0, 0, layout::designWidth, layout::designHeight);
+    const auto& picture = backgroundPicture();
+
+    if (picture.isValid())
+    {
+        // A quiet texture: nearest-pixel scaling shows no difference and costs a fraction.
+        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+        g.drawImage (picture, design, juce::RectanglePlacement::stretchToFit);
+    }
+
+    g.setColour (backgroundDarkening);
+    g.fillRect (design);
+
+    drawSection (g, { 18, 50, 527, 126 }, "GLOBAL");
+    drawSection (g, { 555, 50, 439, 126 }, "SCALE / GENERATIVE");
+    drawSection (g, { 1004, 50, 478, 126 }, "PITCH RANGE");
+
+    g.setColour (labelColour);
+    const std::pair<const char*, Area> controlLabels[] = {
+        { "DIRECTION", { 28, 78, 125, 15 } }, { "RATE", { 163, 78, 80, 15 } }, { "LENGTH", { 253, 78, 145, 15 } },
+        { "ACCENT +", { 408, 78, 120, 15 } }, { "ACC MODE", { 253, 125, 145, 15 } }, { "ROOT", { 677, 78, 70, 15 } },
+        { "SCALE", { 755, 78, 234, 15 } } };
+
+    for (const auto& [text, area] : controlLabels)
+        drawLabel (g, text, area, 9.0f);
+
+    drawSection (g, { 18, 186, 1464, 78 }, "TRANSPOSE SEQUENCER");
+    g.setColour (labelColour);
+    drawLabel (g, "LENGTH", { 1190, 201, 100, 15 }, 9.0f);
+    drawLabel (g, "RATE", { 1310, 201, 120, 15 }, 9.0f);
+
+    drawSection (g, { 18, 274, 1464, 112 }, "MEMORY / PATTERN CHAIN");
+    g.setColour (labelColour);
+    drawLabel (g, "MEMORIES", { 30, 303, 100, 15 }, 9.0f, juce::Justification::centredLeft);
+    drawLabel (g, "CHAIN", { 30, 344, 100, 15 }, 9.0f, juce::Justification::centredLeft);
+
+    for (int s = 0; s < stageCountMax; ++s)
+        drawStageColumn (g, s, s < display.mainLength);
+}
+
+/** What moves with playback: the transpose and chain cells and the playing stage's glow. None of
+    it overlaps anything of the static layer drawn after it, so drawing it last keeps the picture. */
+void StageSequencerAudioProcessorEditor::paintLiveLayer (juce::Graphics& g) const
+{
+    for (int k = 0; k < stageCountMax; ++k)
+    {
+        const auto cell = layout::transposeCell (k).toFloat();
+        const bool lit = display.transposeCellLit (k);
+
+        g.setColour (k >= display.transposeLength ? transposeCellBeyondLength : lit ? cellFillActive : cellFill);
+        g.fillRoundedRectangle (cell, 5.0f);
+        g.setColour (lit ? activeAccent : outline);
+        g.drawRoundedRectangle (cell, 5.0f, 1.2f);
+        g.setColour (labelColour);
+        drawLabel (g, juce::String (k + 1), { cell.getX(), 209, 76, 12 }, 9.0f);
+    }
+
+    for (int i = 0; i < stageCountMax; ++i)
+    {
+        const auto cell = layout::chainCell (i).toFloat();
+        const bool lit = display.chainCellLit (i);
+
+        g.setColour (lit ? cellFillActive : cellFill);
+        g.fillRoundedRectangle (cell, 5.0f);
+        g.setColour (lit ? activeAccent : outline);
+        g.drawRoundedRectangle (cell, 5.0f, 1.1f);
+        g.setColour (labelColour);
+        drawLabel (g, "STEP " + juce::String (i + 1), { cell.getX(), 303, 117, 12 }, 8.5f);
+
+        if (lit)
+        {
+            g.setColour (activeAccent);
+            drawLabel (g, juce::String (display.chainRepeatCount) + "/" + juce::String (display.chainRepeatsOfStep),
+                       { cell.getX(), 361, 117, 11 }, 8.5f);
+        }
+    }
+
+    if (display.showsGlow())
+    {
+        for (int ring = 0; ring < 3; ++ring)
+        {
+            g.setColour (glowColours[ring]);
+            g.fillEllipse (Area (glowDiameters[ring], glowDiameters[ring]).withCentre (display.glowCentre));
+        }
+    }
+}
+
+juce::Rectangle<float> PlaybackDisplay::glowArea() const noexcept
+{
+    return juce::Rectangle<float> (glowDiameters[0], glowDiameters[0]).withCentre (glowCentre);
+}
+} // namespace quorva

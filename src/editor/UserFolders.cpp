@@ -1,0 +1,36 @@
+#include "UserFolders.h"
+
+namespace quorva
+{
+namespace
+{
+    /** A per-user platform folder, or the home folder when the platform names none; empty
+        only when neither is known. */
+    juce::File userLocation (juce::File::SpecialLocationType type)
+    {
+        const auto folder = juce::File::getSpecialLocation (type);
+
+        if (folder.getFullPathName().isNotEmpty())
+            return folder;
+
+        return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    }
+
+    /** `base` / `path`, or an empty file for an empty base: a child of an empty path would land
+        in the file system's root. */
+    juce::File below (const juce::File& base, const char* path)
+    {
+        return base.getFullPathName().isEmpty() ? juce::File() : base.getChildFile (path);
+    }
+} // namespace
+
+UserFolders UserFolders::standard()
+{
+    const auto applicationData = userLocation (juce::File::userApplicationDataDirectory);
+    const auto documents = userLocation (juce::File::userDocumentsDirectory);
+
+    return { below (applicationData, "Marrowton/QUORVA SEQ"),
+             below (documents, "Marrowton/QUORVA SEQ/Presets"),
+             below (applicationData, "MARROWTON/QUORVA SEQ/Presets") };
+}
+} // namespace quorva

@@ -1,0 +1,55 @@
+#include "../StageSequencerAudioProcessorEditor.h"
+
+namespace quorva
+{
+namespace
+{
+    constexpr int chainSwitchType = 12;   // setGlobalValue type of the chain switch
+}
+
+void StageSequencerAudioProcessorEditor::bindMemoryPanel()
+{
+    for (int slot = 0; slot < numMemorySlots; ++slot)
+        memoryButtons[(size_t) slot].onClick = [this, slot] { selectMemorySlot (slot); };
+
+    memorySaveButton.onClick = [this] { processor.storeMemory (selectedMemorySlot); };
+    memoryClearButton.onClick = [this] { processor.clearMemory (selectedMemorySlot); };
+    memoryCopyButton.onClick = [this] { copySelectedMemory(); };
+    memoryPasteButton.onClick = [this] { pasteIntoSelectedMemory(); };
+    chainToggle.onClick = [this] { processor.setGlobalValue (chainSwitchType, chainToggle.getToggleState() ? 1.0 : 0.0); };
+
+    for (int i = 0; i < stageCountMax; ++i)
+    {
+        auto& combo = chainStepCombos[(size_t) i];
+        auto& knob = chainRepeatKnobs[(size_t) i];
+        combo.onChange = [this, i, &combo] { processor.setChainStepMemory (i, combo.getSelectedId() - 1); };
+        knob.onValueChange = [this, i, &knob] { processor.setChainStepRepeats (i, (int) knob.getValue()); };
+    }
+}
+
+/** Selecting a slot also asks the engine to switch to it (only a filled slot is queued) and ends
+    the COPIED / PASTED feedback. */
+void StageSequencerAudioProcessorEditor::selectMemorySlot (int slot)
+{
+    selectedMemorySlot = slot;
+    memoryCopyButton.setButtonText ("COPY");
+    memoryPasteButton.setButtonText ("PASTE");
+    processor.queueMemoryLoad (slot);
+}
+
+void StageSequencerAudioProcessorEditor::copySelectedMemory()
+{
+    const bool copied = processor.copyMemory (selectedMemorySlot);
+    memoryPasteButton.setEnabled (copied);
+    memoryCopyButton.setButtonText (copied ? "COPIED" : "COPY");
+}
+
+void StageSequencerAudioProcessorEditor::pasteIntoSelectedMemory()
+{
+    if (processor.pasteMemory (selectedMemorySlot))
+    {
+        memoryPasteButton.setButtonText ("PASTED");
+        memoryCopyButton.setButtonText ("COPY");
+    }
+}
+} // namespace quorva

@@ -1,0 +1,177 @@
+#include "PresetBar.h"
+
+namespace quorva
+{
+PresetBar::PresetBar (StageSequencerAudioProcessor& processor, const UserFolders& folders, Controls c,
+                      std::function<void()> presetLoaded)
+    : library (processor, folders), controls (c), onPresetLoaded (std::move (presetLoaded))
+{
+    controls.presetCombo.onChange = [this]
+    {
+        if (! ignorePresetComboChange)
+            loadSelectedPreset();
+    };
+
+    controls.prevPresetButton.onClick = [this] { selectPreviousPreset(); };
+    controls.nextPresetButton.onClick = [this] { selectNextPreset(); };
+    controls.savePresetButton.onClick = [this] { openSaveDialog(); };
+    controls.deletePresetButton.onClick = [this] { openDeleteDialog(); };
+}
+
+PresetBar::~PresetBar()
+{
+    masterReference.clear();
+
+    controls.presetCombo.onChange = nullptr;
+    controls.prevPresetButton.onClick = nullptr;
+    controls.nextPresetButton.onClick = nullptr;
+    controls.savePresetButton.onClick = nullptr;
+    controls.deletePresetButton.onClick = nullptr;
+}
+
+void PresetBar::refreshPresetList (const juce::String& nameToSelect)
+{
+    const auto names = library.listPresetNames();
+    auto& combo = controls.presetCombo;
+
+    const juce::ScopedValueSetter<bool> ignoring (ignorePresetComboChange, true);
+    combo.clear (juce::dontSendNotification);
+    presetNames.clear();
+
+    int idToSelect = 0;
+
+    for (int i = 0; i < names.size(); ++i)
+    {
+        presetNames.add (names[i]);
+        combo.addItem (names[i], i + 1);
+
+        if (names[i] == nameToSelect)
+            idToSelect = i + 1;
+    }
+
+    combo.setSelectedId (idToSelect, juce::dontSendNotification);
+
+    controls.deletePresetButton.setEnabled (combo.getSelectedId() > 0);
+    controls.prevPresetButton.setEnabled (! presetNames.isEmpty());
+    controls.nextPresetButton.setEnabled (! presetNames.isEmpty());
+}
+
+void PresetBar::loadSelectedPreset()
+{
+    const auto position = controls.presetCombo.getSelectedId() - 1;
+
+    if (! juce::isPositiveAndBelow (position, presetNames.size()) || ! library.loadPreset (presetNames[position]))
+        return;
+
+    controls.deletePresetButton.setEnabled (true);
+
+    if (onPresetLoaded != nullptr)
+        onPresetLoaded();
+}
+
+void PresetBar::deleteSelectedPreset()
+{
+    const auto position = controls.presetCombo.getSelectedId() - 1;
+
+    if (! juce::isPositiveAndBelow (position, presetNames.size()))
+        return;
+
+    library.deletePreset (presetNames[position]);
+    refreshPresetList ({});
+}
+
+void PresetBar::savePreset (const juce::String& rawName)
+{
+    const auto outcome = library.savePreset (rawName);
+
+    switch (outcome.result)
+    {
+        case PresetLibrary::SaveResult::saved:          refreshPresetList (outcome.name); break;
+        case PresetLibrary::SaveResult::invalidName:    showWarning ("Please enter a valid preset name."); break;
+        case PresetLibrary::SaveResult::writeFailed:    showWarning ("The preset could not be saved."); break;
+    }
+}
+
+void PresetBar::selectPreviousPreset()  { stepSelection (-1); }
+void PresetBar::selectNextPreset()      { stepSelection (1); }
+
+void PresetBar::stepSelection (int direction)
+{
+    const int count = presetNames.size();
+
+    if (count == 0)
+        return;
+
+    const int selectedId = controls.presetCombo.getSelectedId();
+    const int position = (selectedId >= 1 && selectedId <= count) ? (selectedId - 1 + direction + count) % count
+                                                                  : (direction < 0 ? count - 1 : 0);
+
+    controls.presetCombo.setSelectedId (position + 1, juce::sendNotificationSync);
+}
+
+void PresetBar::openSaveDialog()
+{
+    savePresetDialog.reset();
+    savePresetDialog = std::make_unique<juce::AlertWindow> ("Save QUORVA Preset", "Enter a name for this preset:",
+                                                            juce::MessageBoxIconType::NoIcon);
+    savePresetDialog->addTextEditor ("name", {}, "Preset Name:");
+    savePresetDialog->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    savePresetDialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    showModal (&PresetBar::savePresetDialog, [] (PresetBar& bar, int result)
+    {
+        if (result == 1)
+            bar.savePreset (bar.savePresetDialog->getTextEditorContents ("name"));
+    });
+}
+
+void PresetBar::openDeleteDialog()
+{
+    if (controls.presetCombo.getSelectedId() <= 0)
+        return;
+
+    deletePresetDialog.reset();
+    deletePresetDialog = std::make_unique<juce::AlertWindow> ("Delete QUORVA Preset",
+                                                              "Delete preset \"" + controls.presetCombo.getText() + "\"?",
+                                                              juce::MessageBoxIconType::WarningIcon);
+    deletePresetDialog->addButton ("Delete", 1);
+    deletePresetDialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+
+    showModal (&PresetBar::deletePresetDialog, [] (PresetBar& bar, int result)
+    {
+        if (result == 1)
+            bar.deleteSelectedPreset();
+    });
+}
+
+void PresetBar::showModal (DialogMember dialog, std::function<void (PresetBar&, int)> onResult)
+{
+    // Alert-window buttons take keyboard focus, and a focused button clicks on Return: "Delete"
+    // would confirm on Return and "Cancel" would swallow the save dialog's Return. Keys go to the
+    // name field, or the window, whose shortcuts decide.
+    for (auto* child : (this->*dialog)->getChildren())
+        if (auto* button = dynamic_cast<juce::Button*> (child))
+            button->setWantsKeyboardFocus (false);
+
+    // The completion may come after this bar, or this dialog, is gone: a dialog destroyed before
+    // it was answered also completes (with 0), possibly while a newer dialog of its kind is open.
+    juce::WeakReference<PresetBar> bar (this);
+    juce::Component::SafePointer<juce::AlertWindow> shown ((this->*dialog).get());
+
+    (this->*dialog)->enterModalState (true, juce::ModalCallbackFunction::create ([bar, shown, dialog, onResult] (int result)
+    {
+        auto* owner = bar.get();
+
+        if (owner == nullptr || shown == nullptr || (owner->*dialog).get() != shown.getComponent())
+            return;
+
+        onResult (*owner, result);
+        (owner->*dialog).reset();
+    }), false);
+}
+
+void PresetBar::showWarning (const juce::String& message)
+{
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "QUORVA SEQ", message);
+}
+} // namespace quorva

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "PresetLibrary.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace quorva
+{
+/** What the preset bar's controls do: the combo lists the presets and loads the one picked,
+    the arrows step through them with wrap-around, "SAVE" and "DELETE" ask through modal dialogs.
+    The controls belong to the editor, which must keep them alive for as long as this bar. */
+class PresetBar
+{
+public:
+    struct Controls
+    {
+        juce::ComboBox& presetCombo;
+        juce::Button& prevPresetButton;
+        juce::Button& nextPresetButton;
+        juce::Button& savePresetButton;
+        juce::Button& deletePresetButton;
+    };
+
+    /** Installs the controls' callbacks. onPresetLoaded runs after a preset was loaded (the
+        editor repaints). */
+    PresetBar (StageSequencerAudioProcessor& processor, const UserFolders& folders, Controls controls,
+               std::function<void()> onPresetLoaded);
+
+    /** Closes an open dialog; its completion then finds no bar and does nothing. */
+    ~PresetBar();
+
+    /** Rebuilds the list from the folder and selects nameToSelect when it is there (nothing
+        otherwise), without loading anything; enables the arrows and "DELETE" to match. */
+    void refreshPresetList (const juce::String& nameToSelect);
+
+    void loadSelectedPreset();
+    void deleteSelectedPreset();
+
+    /** Saves under the sanitised name and selects it; a warning box tells of an invalid name
+        or a failed write. */
+    void savePreset (const juce::String& rawName);
+
+    void selectPreviousPreset();
+    void selectNextPreset();
+
+    void openSaveDialog();
+    void openDeleteDialog();
+
+    const juce::StringArray& getPresetNames() const noexcept    { return presetNames; }
+    juce::AlertWindow* getSaveDialog() const noexcept           { return savePresetDialog.get(); }
+    juce::AlertWindow* getDeleteDialog() const noexcept         { return deletePresetDialog.get(); }
+
+private:
+    using DialogMember = std::unique_ptr<juce::AlertWindow> PresetBar::*;
+
+    void stepSelection (int direction);
+    void showModal (DialogMember dialog, std::function<void (PresetBar&, int result)> onResult);
+    static void showWarning (const juce::String& message);
+
+    PresetLibrary library;
+    Controls controls;
+    std::function<void()> onPresetLoaded;
+
+    juce::StringArray presetNames;
+    bool ignorePresetComboChange = false;
+    std::unique_ptr<juce::AlertWindow> savePresetDialog, deletePresetDialog;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (PresetBar)
+    JUCE_DECLARE_NON_COPYABLE (PresetBar)
+};
+} // namespace quorva

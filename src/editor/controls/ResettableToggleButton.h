@@ -1,0 +1,20 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace quorva
+{
+/** A toggle drawn as a small lit pad that returns to `defaultState` on a double-click. */
+class ResettableToggleButton : public juce::ToggleButton
+{
+public:
+    using juce::ToggleButton::ToggleButton;
+
+    bool defaultState = false;
+
+    /** Runs onClick at once when the state changes. */
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+
+    void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
+};
+} // namespace quorva

@@ -1,0 +1,174 @@
+#include "BundleTestSupport.h"
+
+#include <dlfcn.h>
+#include <cstdlib>
+#include <thread>
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace quorva::test
+{
+namespace
+{
+    /** Without a window manager the toolkit asks for atoms that do not exist; Xlib's default
+        handler would end the process on the first such error. */
+    int ignoreXError (void*, void*)     { return 0; }
+
+    bool haveDisplay()
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+            return false;
+
+        static const bool installed = []
+        {
+            using Handler = int (*) (void*, void*);
+            using SetHandler = Handler (*) (Handler);
+
+            if (auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL))
+                if (auto* setHandler = reinterpret_cast<SetHandler> (dlsym (x11, "XSetErrorHandler")))
+                    return (setHandler (ignoreXError), true);
+
+            return false;
+        }();
+
+        return installed;
+    }
+
+    /** Runs the host's message loop for a while, processing blocks as a playing host does. */
+    void runHost (hosting::HostHarness& host, int milliseconds)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+        while (juce::Time::getMillisecondCounter() < end)
+        {
+            while (juce::dispatchNextMessageOnSystemQueue (true)) {}
+            host.processBlock (host.getBlockSize());
+            juce::Thread::sleep (5);
+        }
+    }
+
+    /** Grabs the whole X screen into a PNG when QUORVA_EDITOR_PICTURES names a folder. */
+    void grabScreen (const juce::String& name)
+    {
+        const juce::File folder (juce::SystemStats::getEnvironmentVariable ("QUORVA_EDITOR_PICTURES", {}));
+
+        if (folder.getFullPathName().isEmpty() || ! folder.createDirectory())
+            return;
+
+        const auto target = folder.getChildFile (name + ".png").getFullPathName();
+        const auto command = "xwd -root -silent | /usr/bin/convert xwd:- png:" + target.quoted();
+        EXPECT_EQ (std::system (command.toRawUTF8()), 0) << command;
+    }
+
+    /** Points the per-user folders (HOME) at a temporary folder for the test's lifetime. */
+    struct TemporaryHome
+    {
+        TemporaryHome()
+        {
+            folder.createDirectory();
+            previous = juce::SystemStats::getEnvironmentVariable ("HOME", {});
+            setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+        }
+
+        ~TemporaryHome()
+        {
+            setenv ("HOME", previous.toRawUTF8(), 1);
+            folder.deleteRecursively();
+        }
+
+        juce::File settingsFile() const
+        {
+            return folder.getChildFile (".config/Marrowton/QUORVA SEQ/UI Settings.xml");
+        }
+
+        juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("quorva-home", {}, false);
+        juce::String previous;
+    };
+
+    struct OpenWindow
+    {
+        explicit OpenWindow (juce::AudioPluginInstance& plugin) : editor (plugin.createEditorIfNeeded())
+        {
+            if (editor != nullptr)
+            {
+                editor->setTopLeftPosition (0, 0);
+                editor->addToDesktop (0);
+                editor->setVisible (true);
+            }
+        }
+
+        ~OpenWindow()   { delete editor; }
+
+        juce::AudioProcessorEditor* editor;
+    };
+}
+
+struct EditorWindowTest : BundleTest
+{
+    void SetUp() override
+    {
+        if (! haveDisplay())
+            GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+
+        BundleTest::SetUp();
+    }
+
+    TemporaryHome home;
+};
+
+TEST_F (EditorWindowTest, OpensAtTheRememberedWidthResizesAndRemembersAtClose)
+{
+    {
+        OpenWindow window (host.plugin());
+        ASSERT_NE (window.editor, nullptr);
+        runHost (host, 600);
+        EXPECT_EQ (window.editor->getWidth(), 1050);
+        EXPECT_EQ (window.editor->getHeight(), 630);
+        grabScreen ("bundle-1050");
+
+        for (const auto& [requested, expected] : { std::pair { juce::Point { 750, 450 }, juce::Point { 750, 450 } },
+                                                   std::pair { juce::Point { 1800, 1080 }, juce::Point { 1800, 1080 } },
+                                                   std::pair { juce::Point { 2400, 1000 }, juce::Point { 1667, 1000 } },   // the largest 5:3 inside
+                                                   std::pair { juce::Point { 2400, 1440 }, juce::Point { 1800, 1080 } },
+                                                   std::pair { juce::Point { 500, 300 }, juce::Point { 750, 450 } },
+                                                   std::pair { juce::Point { 1400, 840 }, juce::Point { 1400, 840 } } })
+        {
+            window.editor->setSize (requested.x, requested.y);
+            runHost (host, 500);
+            EXPECT_EQ (window.editor->getWidth(), expected.x) << requested.toString();
+            EXPECT_EQ (window.editor->getHeight(), expected.y) << requested.toString();
+            grabScreen ("bundle-" + juce::String (requested.x) + "x" + juce::String (requested.y));
+        }
+    }
+
+    runHost (host, 100);
+    const auto stored = juce::parseXML (home.settingsFile());
+    ASSERT_NE (stored, nullptr) << home.settingsFile().getFullPathName();
+    EXPECT_EQ (stored->getIntAttribute ("editorWidth"), 1400);
+
+    OpenWindow reopened (host.plugin());
+    runHost (host, 300);
+    EXPECT_EQ (reopened.editor->getWidth(), 1400);
+    EXPECT_EQ (reopened.editor->getHeight(), 840);
+}
+
+TEST_F (EditorWindowTest, OpensAndClosesManyTimesWhileProcessing)
+{
+    host.setParameter ("global_length", 5.0f);
+
+    for (int round = 0; round < 12; ++round)
+    {
+        OpenWindow window (host.plugin());
+        ASSERT_NE (window.editor, nullptr);
+        host.setParameter ("stage1_pitch", (float) (40 + round));
+        runHost (host, 60);
+    }
+
+    const auto events = host.play (48000);
+    expectNotesBalanced (events);
+    EXPECT_FALSE (noteOns (events).empty());
+}
+} // namespace quorva::test

@@ -1,0 +1,204 @@
+#include "EditorFixture.h"
+
+namespace quorva::test
+{
+namespace
+{
+    /** Counts the change gestures the processor reports to its host. */
+    struct GestureCounter : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override   { ++gestures; }
+
+        int gestures = 0;
+    };
+
+    void setSlider (juce::Slider& slider, double value)     { slider.setValue (value, juce::sendNotificationSync); }
+    void choose (juce::ComboBox& combo, int itemId)         { combo.setSelectedId (itemId, juce::sendNotificationSync); }
+}
+
+using ControlBindingTest = EditorTest;
+
+TEST_F (ControlBindingTest, EachControlMakesItsCallAndReachesModelAndHostParameter)
+{
+    auto& e = *editor;
+    const auto& m = model();
+    namespace P = ParameterIndex;
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> userAction;
+        std::function<double()> modelValue;
+        int parameter;
+        double expected;
+    };
+
+    const Case cases[] = {
+        { "direction Walker", [&] { choose (e.directionCombo, 5); }, [&] { return m.direction.load(); }, P::direction, 4 },
+        { "rate 1/4", [&] { choose (e.rateCombo, 4); }, [&] { return m.rate.load(); }, P::rate, 3 },
+        { "rate 1/8", [&] { choose (e.rateCombo, 1); }, [&] { return m.rate.load(); }, P::rate, 0 },
+        { "rate 1/32D", [&] { choose (e.rateCombo, 12); }, [&] { return m.rate.load(); }, P::rate, 11 },
+        { "length", [&] { setSlider (e.lengthSlider, 5); }, [&] { return m.mainLength.load(); }, P::length, 5 },
+        { "accent amount", [&] { setSlider (e.accentAmountSlider, 33); }, [&] { return m.accentAmount.load(); }, P::accentAmount, 33 },
+        { "accumulator mode", [&] { choose (e.accentModeCombo, 2); }, [&] { return m.accumulatorMode.load(); }, P::accumulatorMode, 1 },
+        { "scale on", [&] { click (e.scaleOnToggle); }, [&] { return m.scaleQuantize.load(); }, P::scaleOn, 1 },
+        { "root E", [&] { choose (e.rootCombo, 5); }, [&] { return m.scaleRoot.load(); }, P::scaleRoot, 4 },
+        { "scale Blues", [&] { choose (e.scaleCombo, 13); }, [&] { return m.scaleType.load(); }, P::scaleType, 12 },
+        { "range high alone", [&] { e.pitchRangeSlider.setMaxValue (100, juce::sendNotificationSync, false); },
+          [&] { return m.pitchRangeHigh.load(); }, P::pitchRangeHigh, 100 },
+        { "range low", [&] { e.pitchRangeSlider.setMinValue (30, juce::sendNotificationSync, false); },
+          [&] { return m.pitchRangeLow.load(); }, P::pitchRangeLow, 30 },
+        { "transpose length", [&] { setSlider (e.transposeLengthSlider, 3); }, [&] { return m.transposeLength.load(); }, P::transposeLength, 3 },
+        { "transpose rate 2 Bars", [&] { choose (e.transposeRateCombo, 4); }, [&] { return m.transposeRate.load(); }, P::transposeRate, 3 },
+        { "transpose step 3", [&] { setSlider (e.transposeKnobs[2], -7); }, [&] { return m.transposeSteps[2].load(); }, P::transposeStep (2), -7 },
+        { "pitch 4", [&] { setSlider (e.pitchSliders[3], 64); }, [&] { return m.pitch[3].load(); }, P::stage (3, fieldPitch), 64 },
+        { "pulses 2", [&] { setSlider (e.pulsesKnobs[1], 6); }, [&] { return m.pulses[1].load(); }, P::stage (1, fieldPulses), 6 },
+        { "probability 0 %", [&] { setSlider (e.probabilityKnobs[0], 0); }, [&] { return m.probability[0].load(); }, P::stage (0, fieldProbability), 0.0 },
+        { "gate at its 5 % floor", [&] { setSlider (e.gateKnobs[5], 0); }, [&] { return m.gate[5].load(); }, P::stage (5, fieldGate), 0.05 },
+        { "ratchet", [&] { setSlider (e.ratchetKnobs[6], 3); }, [&] { return m.ratchet[6].load(); }, P::stage (6, fieldRatchet), 3 },
+        { "velocity", [&] { setSlider (e.velocityKnobs[4], 99); }, [&] { return m.velocity[4].load(); }, P::stage (4, fieldVelocity), 99 },
+        { "condition 3:4", [&] { choose (e.conditionCombos[2], 5); }, [&] { return choiceForConditionCode (m.condition[2]); }, P::stage (2, fieldCondition), 4 },
+        { "acc amount", [&] { setSlider (e.accentAmountKnobs[4], -3); }, [&] { return m.accAmount[4].load(); }, P::stage (4, fieldAccAmount), -3 },
+        { "acc cycles", [&] { setSlider (e.accentCycleKnobs[4], 6); }, [&] { return m.accCycles[4].load(); }, P::stage (4, fieldAccCycles), 6 },
+        { "stage off", [&] { click (e.stageOnToggles[3]); }, [&] { return m.on[3].load(); }, P::stage (3, fieldOn), 0 },
+        { "accent", [&] { click (e.accentToggles[1]); }, [&] { return m.accent[1].load(); }, P::stage (1, fieldAccent), 1 },
+        { "tie", [&] { click (e.tieToggles[1]); }, [&] { return m.tie[1].load(); }, P::stage (1, fieldTie), 1 },
+        { "slide", [&] { click (e.slideToggles[1]); }, [&] { return m.slide[1].load(); }, P::stage (1, fieldSlide), 1 },
+        { "skip", [&] { click (e.skipToggles[1]); }, [&] { return m.skip[1].load(); }, P::stage (1, fieldSkip), 1 },
+        { "root reset by double-click", [&] { e.rootCombo.mouseDoubleClick (doubleClickAtCentre (e.rootCombo)); }, [&] { return m.scaleRoot.load(); }, P::scaleRoot, 0 },
+        { "rate reset by double-click", [&] { e.rateCombo.mouseDoubleClick (doubleClickAtCentre (e.rateCombo)); }, [&] { return m.rate.load(); }, P::rate, 1 },
+        { "velocity reset by double-click", [&] { e.velocityKnobs[4].mouseDoubleClick (doubleClickAtCentre (e.velocityKnobs[4])); },
+          [&] { return m.velocity[4].load(); }, P::stage (4, fieldVelocity), 100 },
+        { "pulses reset by Alt-click", [&] { e.pulsesKnobs[1].mouseDown (altClickAtCentre (e.pulsesKnobs[1])); },
+          [&] { return m.pulses[1].load(); }, P::stage (1, fieldPulses), 1 },
+        { "stage back on by double-click", [&] { e.stageOnToggles[3].mouseDoubleClick (doubleClickAtCentre (e.stageOnToggles[3])); },
+          [&] { return m.on[3].load(); }, P::stage (3, fieldOn), 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto revisionBefore = processor().getModelRevision();
+        c.userAction();
+        EXPECT_NEAR (c.modelValue(), c.expected, 1.0e-6) << c.what;
+        EXPECT_NEAR (parameterValue (c.parameter), c.expected, 1.0e-6) << c.what;
+        EXPECT_GT (processor().getModelRevision(), revisionBefore) << c.what;
+    }
+
+    EXPECT_EQ (e.stageOnToggles[3].getButtonText(), "ON");
+}
+
+TEST_F (ControlBindingTest, StageOffTextChangesAtOnceAndRangeSendsBothEnds)
+{
+    click (editor->stageOnToggles[0]);
+    EXPECT_EQ (editor->stageOnToggles[0].getButtonText(), "OFF");
+
+    // A drag of the high end alone sends the low end too, and the model keeps low <= high.
+    processor().setGlobalValue (8, 70);
+    editor->pitchRangeSlider.setMinValue (20, juce::dontSendNotification, false);
+    editor->pitchRangeSlider.setMaxValue (40, juce::sendNotificationSync, false);
+    EXPECT_EQ (model().pitchRangeLow.load(), 20);
+    EXPECT_EQ (model().pitchRangeHigh.load(), 40);
+
+    // The range's double-click returns both ends to 48..72 in one callback.
+    editor->pitchRangeSlider.mouseDoubleClick (doubleClickAtCentre (editor->pitchRangeSlider));
+    EXPECT_EQ (model().pitchRangeLow.load(), 48);
+    EXPECT_EQ (model().pitchRangeHigh.load(), 72);
+}
+
+TEST_F (ControlBindingTest, GenerativeButtonsChangeThePatternAndTheNextTickShowsIt)
+{
+    processor().seedRandom (7);
+    tick();
+
+    click (editor->randomButton);
+    tick();
+    for (int s = 0; s < stageCountMax; ++s)
+        EXPECT_EQ (editor->pitchSliders[(size_t) s].getValue(), model().pitch[s].load()) << s;
+
+    const auto before = processor().capturePattern();
+    click (editor->mutateButton);
+    EXPECT_NE (processor().capturePattern(), before);
+
+    click (editor->resetAllButton);
+    tick();
+    EXPECT_EQ (processor().capturePattern(), Pattern::initial());
+    EXPECT_EQ (editor->pitchSliders[0].getValue(), Pattern::initial().pitch[0]);
+}
+
+TEST_F (ControlBindingTest, OpeningTheEditorSendsNothingAndTicksNeverCallBack)
+{
+    editor.reset();
+    processor().setStageValue (0, 6, 1);        // choice "1:2"
+    GestureCounter counter;
+    processor().addListener (&counter);
+
+    openEditor();
+    deliverPendingMessages();
+    tick();
+    EXPECT_EQ (counter.gestures, 0);
+
+    // A host automating a parameter reaches the control at the next tick, without any callback.
+    auto* pitch = dynamic_cast<juce::RangedAudioParameter*> (processor().getParameters()[ParameterIndex::stage (2, fieldPitch)]);
+    pitch->setValueNotifyingHost (pitch->convertTo0to1 (99.0f));
+    host.processBlock (64);
+    tick();
+    EXPECT_EQ (editor->pitchSliders[2].getValue(), 99.0);
+    EXPECT_EQ (counter.gestures, 0);
+
+    processor().removeListener (&counter);
+}
+
+TEST_F (ControlBindingTest, RefreshAppliesEnableColourAndTransparencyRules)
+{
+    processor().setGlobalValue (2, 3);          // length 3
+    processor().setGlobalValue (10, 2);         // transpose length 2
+    host.playHead.ppq = 0.25 * 2 + 0.01;         // stage 3 plays
+    host.processBlock (64);
+    tick();
+
+    for (int s = 0; s < stageCountMax; ++s)
+    {
+        EXPECT_EQ (editor->velocityKnobs[(size_t) s].isEnabled(), s < 3) << s;
+        EXPECT_EQ (editor->skipToggles[(size_t) s].isEnabled(), s < 3) << s;
+        EXPECT_EQ (editor->transposeKnobs[(size_t) s].isEnabled(), s < 2) << s;
+        EXPECT_EQ (editor->pitchSliders[(size_t) s].findColour (juce::Slider::thumbColourId),
+                   juce::Colour (s == 2 ? 0xffd2faff : 0xff46bee6)) << s;
+    }
+
+    EXPECT_FALSE (editor->rootCombo.isEnabled());
+    EXPECT_FALSE (editor->scaleCombo.isEnabled());
+    EXPECT_FALSE (editor->chainStepCombos[0].isEnabled());
+    EXPECT_NEAR (editor->chainStepCombos[0].getAlpha(), 0.78f, 0.003f);
+
+    processor().setGlobalValue (5, 1);
+    processor().setGlobalValue (12, 1);
+    processor().setChainStepMemory (1, 3);
+    tick();
+    EXPECT_TRUE (editor->rootCombo.isEnabled());
+    EXPECT_TRUE (editor->chainStepCombos[0].isEnabled());
+    EXPECT_FALSE (editor->chainRepeatKnobs[0].isEnabled());   // step set to "OFF"
+    EXPECT_TRUE (editor->chainRepeatKnobs[1].isEnabled());
+    EXPECT_EQ (editor->chainStepCombos[1].getText(), "M3");
+
+    // Stages beyond the length keep the plain thumb even when they are the one published.
+    processor().setGlobalValue (2, 1);
+    tick();
+    EXPECT_EQ (editor->pitchSliders[2].findColour (juce::Slider::thumbColourId), juce::Colour (0xff46bee6));
+}
+
+TEST_F (ControlBindingTest, OutOfRangeStoredValuesShowTheirNearestItem)
+{
+    editor.reset();
+    processor().setChainStepMemory (0, 6);
+    openEditor();
+    tick();
+    EXPECT_EQ (editor->chainStepCombos[0].getText(), "M6");
+    EXPECT_EQ (conditionItemForCode (2), 2);
+    EXPECT_EQ (conditionItemForCode (9), 1);
+    EXPECT_EQ (conditionItemForCode (-1), 1);
+    EXPECT_EQ (chainItemForSlot (9), 7);
+    EXPECT_EQ (chainItemForSlot (-3), 1);
+}
+} // namespace quorva::test

@@ -1,0 +1,141 @@
+#include "TemporaryUserFolders.h"
+#include "editor/UiSettings.h"
+
+#include <gtest/gtest.h>
+
+namespace quorva
+{
+namespace
+{
+class UiSettingsFile : public ::testing::Test
+{
+protected:
+    test::TemporaryUserFolders temporary;
+    const UserFolders& folders = temporary.folders;
+    juce::File file = folders.settingsFolder.getChildFile ("UI Settings.xml");
+
+    void store (const juce::String& text)
+    {
+        ASSERT_TRUE (folders.settingsFolder.createDirectory());
+        ASSERT_TRUE (file.replaceWithText (text, false, false, nullptr));
+    }
+};
+
+TEST_F (UiSettingsFile, MissingFileGivesTheDefaultAndCreatesTheFolder)
+{
+    EXPECT_EQ (uiSettings::loadEditorWidth (folders), 1050);
+    EXPECT_TRUE (folders.settingsFolder.isDirectory());
+    EXPECT_FALSE (file.exists());
+}
+
+struct StoredCase
+{
+    const char* text;
+    int width;
+
+    friend std::ostream& operator<< (std::ostream& out, const StoredCase& c) { return out << c.text; }
+};
+
+class StoredWidth : public UiSettingsFile, public ::testing::WithParamInterface<StoredCase>
+{
+};
+
+TEST_P (StoredWidth, ReadsClampedOrFallsBackToTheDefault)
+{
+    store (GetParam().text);
+    EXPECT_EQ (uiSettings::loadEditorWidth (folders), GetParam().width);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Texts, StoredWidth,
+    ::testing::Values (StoredCase { "<QUORVA_UI editorWidth=\"1400\"/>", 1400 },
+                       StoredCase { "<?xml version=\"1.0\"?>\n<QUORVA_UI editorWidth=\" +1234.9\"/>", 1234 },
+                       StoredCase { "<QUORVA_UI editorWidth=\"2400\"/>", 1800 },
+                       StoredCase { "<QUORVA_UI editorWidth=\"300\"/>", 750 },
+                       StoredCase { "<QUORVA_UI editorWidth=\"-1400\"/>", 750 },
+                       StoredCase { "<QUORVA_UI editorWidth=\"abc\"/>", 750 },
+                       StoredCase { "<QUORVA_UI editorWidth=\"99999999999999999999\"/>", 1800 },
+                       StoredCase { "<quorva_ui editorWidth=\"900\"/>", 900 },
+                       StoredCase { "<QUORVA_UI/>", 1050 },
+                       StoredCase { "<OTHER_UI editorWidth=\"900\"/>", 1050 },
+                       StoredCase { "editorWidth=900", 1050 },
+                       StoredCase { "", 1050 },
+                       StoredCase { "<!DOCTYPE a [<!ENTITY w \"900\">]><QUORVA_UI editorWidth=\"&w;\"/>", 1050 }));
+
+TEST_F (UiSettingsFile, UnreadableContentGivesTheDefault)
+{
+    ASSERT_TRUE (folders.settingsFolder.createDirectory());
+    const unsigned char invalidUtf8[] = { '<', 'Q', 0xff, 0xfe, 0xc3, '>', 0x80, 0x00, 0x12 };
+    ASSERT_TRUE (file.replaceWithData (invalidUtf8, sizeof (invalidUtf8)));
+
+    EXPECT_EQ (uiSettings::loadEditorWidth (folders), 1050);
+}
+
+TEST_F (UiSettingsFile, DefaultWidthIsWrittenAsTheseBytes)
+{
+    ASSERT_TRUE (uiSettings::saveEditorWidth (folders, 1050));
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.loadFileAsData (bytes));
+    EXPECT_EQ (bytes.toString(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<QUORVA_UI editorWidth=\"1050\"/>\r\n");
+}
+
+TEST_F (UiSettingsFile, SavedWidthIsClampedAndReadBack)
+{
+    for (const auto& [saved, loaded] : { std::pair { 1400, 1400 }, std::pair { 5000, 1800 }, std::pair { 10, 750 } })
+    {
+        ASSERT_TRUE (uiSettings::saveEditorWidth (folders, saved));
+        EXPECT_EQ (uiSettings::loadEditorWidth (folders), loaded) << "saved " << saved;
+    }
+}
+
+// The write goes to a temporary file beside the target that then replaces it: no remnant of a
+// longer old file and no temporary file is left behind.
+TEST_F (UiSettingsFile, SavingReplacesTheWholeFileAndLeavesNothingElse)
+{
+    store ("<QUORVA_UI editorWidth=\"1234\" note=\"" + juce::String::repeatedString ("x", 5000) + "\"/>");
+
+    ASSERT_TRUE (uiSettings::saveEditorWidth (folders, 900));
+
+    EXPECT_EQ (file.loadFileAsString(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<QUORVA_UI editorWidth=\"900\"/>\r\n");
+    EXPECT_EQ (folders.settingsFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    EXPECT_EQ (uiSettings::loadEditorWidth (folders), 900);
+}
+
+TEST_F (UiSettingsFile, FolderInPlaceOfTheFileFailsQuietlyAndStays)
+{
+    for (const bool empty : { true, false })
+    {
+        ASSERT_TRUE (file.createDirectory());
+
+        if (! empty)
+        {
+            ASSERT_TRUE (file.getChildFile ("inside").replaceWithText ("x"));
+        }
+
+        EXPECT_EQ (uiSettings::loadEditorWidth (folders), 1050);
+        EXPECT_FALSE (uiSettings::saveEditorWidth (folders, 1400));
+        EXPECT_TRUE (file.isDirectory());
+        EXPECT_EQ (folders.settingsFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    }
+}
+
+TEST_F (UiSettingsFile, FolderThatCannotBeCreatedFailsQuietly)
+{
+    ASSERT_TRUE (temporary.root.createDirectory());
+    ASSERT_TRUE (temporary.root.getChildFile ("config").replaceWithText ("a file where a folder belongs"));
+
+    EXPECT_EQ (uiSettings::loadEditorWidth (folders), 1050);
+    EXPECT_FALSE (uiSettings::saveEditorWidth (folders, 1400));
+}
+
+TEST (UiSettingsWithoutFolder, NeitherReadsNorWrites)
+{
+    const UserFolders nowhere;
+
+    EXPECT_EQ (uiSettings::getUiSettingsFile (nowhere), juce::File());
+    EXPECT_EQ (uiSettings::loadEditorWidth (nowhere), 1050);
+    EXPECT_FALSE (uiSettings::saveEditorWidth (nowhere, 1400));
+}
+} // namespace
+} // namespace quorva
