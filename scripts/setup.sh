@@ -11,6 +11,7 @@ packages=(
     clang libclang-rt-14-dev
     xvfb
     fontconfig-config fonts-dejavu-core
+    python3-mido
 )
 
 missing=()

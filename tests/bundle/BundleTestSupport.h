@@ -8,6 +8,18 @@ namespace quorva::test
 {
 inline juce::File builtBundle()     { return juce::File (QUORVA_TEST_BUNDLE); }
 
+/** A Standard MIDI File read back by the framework's reader; no tracks when it cannot be read. */
+inline juce::MidiFile readMidiFile (const juce::File& file)
+{
+    juce::MidiFile midiFile;
+    juce::FileInputStream stream (file);
+
+    if (! stream.openedOk() || ! midiFile.readFrom (stream))
+        midiFile.clear();
+
+    return midiFile;
+}
+
 /** A fresh instance of the built module, loaded and prepared as a host does, transport playing
     from the start of the song at 120 bpm. */
 class BundleTest : public ::testing::Test

@@ -108,13 +108,13 @@ TEST_F (BundleTest, ListsTheParametersInHostOrder)
 
 TEST_F (BundleTest, ParametersSetByIdReachThePlugin)
 {
-    // Each edit shows in the notes of one cycle: 1/8T pulses last 8000 samples at 120 bpm, 48 kHz.
+    // Each edit shows in the notes: 1/8T pulses last 8000 samples at 120 bpm, 48 kHz.
     ASSERT_TRUE (host.setParameter ("global_rate", juce::String ("1/8T")));
     ASSERT_TRUE (host.setParameter ("stage3_pitch", juce::String ("64")));
     ASSERT_TRUE (host.setParameter ("stage2_on", juce::String ("off")));
     ASSERT_TRUE (host.setParameter ("stage1_gate", 0.5f));
     ASSERT_TRUE (host.setParameter ("stage4_velocity", 127.0f));
-    ASSERT_TRUE (host.setParameter ("transpose_step5", -24.0f));
+    ASSERT_TRUE (host.setParameter ("transpose_step2", -24.0f));
     EXPECT_FALSE (host.setParameter ("stage9_pitch", 60.0f));
     EXPECT_FALSE (host.setParameter ("global_rate", juce::String ("1/7")));
 
@@ -132,11 +132,20 @@ TEST_F (BundleTest, ParametersSetByIdReachThePlugin)
 
     EXPECT_EQ (ons[2].message.getVelocity(), 127);
 
+    // The first stage's note lasts half its pulse; the second stage is off and sends nothing.
+    std::vector<juce::int64> offsBeforeStage3;
+
     for (const auto& event : events)
         if (event.message.isNoteOff() && event.sample < 16000)
-            EXPECT_EQ (event.sample, 4000);   // half of the first stage's 8000-sample pulse
+            offsBeforeStage3.push_back (event.sample);
 
-    const auto index = findParameterIndex ("transpose_step5");   // a step not reached in this bar
-    EXPECT_EQ (host.plugin().getParameters()[index]->getCurrentValueAsText(), "-24");
+    EXPECT_EQ (offsBeforeStage3, (std::vector<juce::int64> { 4000 }));
+
+    // Bar 2 plays the second transpose step: its first note (stage 5) sounds two octaves down.
+    host.play (4 * 24000 - 8 * 8000);
+    const auto bar2 = noteOns (host.play (8000));
+    ASSERT_EQ (bar2.size(), 1u);
+    EXPECT_EQ (bar2[0].sample, 4 * 24000);
+    EXPECT_EQ (bar2[0].message.getNoteNumber(), 36);
 }
 } // namespace quorva::test

@@ -71,17 +71,54 @@ TEST_F (BundleTest, DefaultPatternPlaysSixteenthsWithThreeQuarterGates)
     }
 }
 
-TEST_F (BundleTest, PlaysNoNotesWithoutASongPosition)
+TEST_F (BundleTest, ABlockWithoutAPositionReachesThePluginAsStopped)
 {
-    for (const auto report : { Report::noPlayHead, Report::noPosition, Report::noPpq })
+    // The VST3 wrapper always hands the plug-in a position, so these blocks take the stopped path
+    // (the note ends, the bend is centred at sample 0); what the plug-in does with a missing
+    // position itself is tested in-process.
+    for (const auto report : { Report::noPlayHead, Report::noPosition })
     {
-        host.transport.report = report;
-        EXPECT_TRUE (noteOns (host.play (48000)).empty()) << (int) report;
-    }
+        SCOPED_TRACE ((int) report);
+        host.transport = {};
+        ASSERT_EQ (noteOns (host.play (1000)).size(), 1u);
 
+        host.transport.report = report;
+
+        for (const auto& expected : { std::vector<juce::String> { "note-off 60", "bend 8192" },
+                                      std::vector<juce::String> { "bend 8192" } })
+        {
+            std::vector<juce::String> seen;
+
+            for (const auto& event : host.processBlock (host.getBlockSize()))
+            {
+                EXPECT_EQ (event.sample, 0);
+                const auto& message = event.message;
+                seen.push_back (message.isNoteOff()     ? "note-off " + juce::String (message.getNoteNumber())
+                                : message.isPitchWheel() ? "bend " + juce::String (message.getPitchWheelValue())
+                                                         : message.getDescription());
+            }
+
+            EXPECT_EQ (seen, expected);
+        }
+    }
+}
+
+TEST_F (BundleTest, ABlockWithoutASongPositionSendsNothingAndKeepsTheNote)
+{
+    ASSERT_EQ (noteOns (host.play (1000)).size(), 1u);
+
+    host.transport.report = Report::noPpq;
+    EXPECT_TRUE (host.processBlock (host.getBlockSize()).empty());
+
+    // With the song position back the pattern goes on, and the held note ends before the next.
     host.transport.report = Report::full;
-    host.transport.ppq = 0.0;
-    EXPECT_EQ (noteOns (host.play (24000)).size(), 4u);
+    host.transport.ppq = 2000.0 / 24000.0;
+    host.transport.timeInSamples = 2000;
+    const auto events = host.play (22000);
+    EXPECT_EQ (noteOns (events).size(), 3u);   // at 6000, 12000 and 18000
+    ASSERT_FALSE (events.empty());
+    EXPECT_TRUE (events[0].message.isNoteOff());
+    EXPECT_LE (events[0].sample, 6000);
 }
 
 TEST_F (BundleTest, KeepsTimeAtEveryBlockSizeAndSampleRate)
@@ -121,8 +158,7 @@ TEST_F (BundleTest, KeepsTimeAtEveryBlockSizeAndSampleRate)
         }
     }
 
-    host.transport.playing = false;
-    const auto stopped = host.processBlock (host.getBlockSize());
+    const auto stopped = host.stop();
     all.insert (all.end(), stopped.begin(), stopped.end());
     expectNotesBalanced (all);
 }
@@ -154,8 +190,7 @@ TEST_F (BundleTest, SurvivesRandomParameterChangesWhilePlaying)
 
     EXPECT_FALSE (noteOns (all).empty());
 
-    host.transport.playing = false;
-    const auto stopped = host.processBlock (host.getBlockSize());
+    const auto stopped = host.stop();
     all.insert (all.end(), stopped.begin(), stopped.end());
     expectNotesBalanced (all);
 }

@@ -1,13 +1,15 @@
 #include "HostHarness.h"
 #include "state/DocumentReader.h"
 
+#include "state/DocumentReader.h"
+
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivstunits.h>
 
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 namespace quorva::hosting
@@ -41,6 +43,11 @@ namespace
             return size;
 
         return size - tailSize - (size_t) privateSize;
+    }
+
+    bool isPlayable (double sampleRate, int blockSize)
+    {
+        return std::isfinite (sampleRate) && sampleRate > 0.0 && blockSize > 0;
     }
 
     std::optional<float> withinRange (const ParameterDefinition& definition, double value)
@@ -100,6 +107,12 @@ bool HostHarness::load (const juce::File& bundle, double newSampleRate, int newB
         return false;
     }
 
+    if (! isPlayable (newSampleRate, newBlockSize))
+    {
+        error = "cannot play at " + juce::String (newSampleRate) + " Hz in blocks of " + juce::String (newBlockSize) + " samples";
+        return false;
+    }
+
     pluginDescription = *types.getFirst();
     instance = format.createInstanceFromDescription (pluginDescription, newSampleRate, newBlockSize, error);
 
@@ -110,12 +123,14 @@ bool HostHarness::load (const juce::File& bundle, double newSampleRate, int newB
     }
 
     bundleFile = bundle;
-    prepare (newSampleRate, newBlockSize);
-    return true;
+    return prepare (newSampleRate, newBlockSize);
 }
 
-void HostHarness::prepare (double newSampleRate, int newBlockSize)
+bool HostHarness::prepare (double newSampleRate, int newBlockSize)
 {
+    if (instance == nullptr || ! isPlayable (newSampleRate, newBlockSize))
+        return false;
+
     sampleRate = newSampleRate;
     blockSize = newBlockSize;
 
@@ -124,12 +139,13 @@ void HostHarness::prepare (double newSampleRate, int newBlockSize)
     instance->prepareToPlay (sampleRate, blockSize);
 
     audio.setSize (juce::jmax (1, instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels()), blockSize);
+    return true;
 }
 
 std::vector<MidiEvent> HostHarness::processBlock (int numSamples, const juce::MidiBuffer& incoming)
 {
-    if (numSamples > audio.getNumSamples())
-        audio.setSize (audio.getNumChannels(), numSamples);
+    if (numSamples < 0 || numSamples > blockSize)
+        return {};
 
     instance->setPlayHead (transport.report == Transport::Report::noPlayHead ? nullptr : playHead.get());
 
@@ -175,6 +191,17 @@ std::vector<MidiEvent> HostHarness::play (juce::int64 numSamples)
         transport.timeInSamples = startTime + numSamples;
         transport.ppq = startPpq + (double) numSamples * quartersPerSample;
     }
+
+    return events;
+}
+
+std::vector<MidiEvent> HostHarness::stop()
+{
+    transport.playing = false;
+    auto events = processBlock (blockSize);
+
+    for (auto& event : events)
+        event.sample += transport.timeInSamples;
 
     return events;
 }
@@ -311,16 +338,18 @@ bool HostHarness::readFactoryInfo (FactoryInfo& info) const
 //==============================================================================
 std::optional<double> parseNumber (const juce::String& text)
 {
-    const auto trimmed = text.trim();
+    // Decimal only: an optional sign, digits and a decimal point; no exponent, no hexadecimal.
+    const auto utf8 = text.trim().toStdString();
+    const auto* begin = utf8.data();
+    const auto* end = begin + utf8.size();
 
-    if (trimmed.isEmpty())
-        return {};
+    if (end - begin > 1 && *begin == '+' && begin[1] != '-')
+        ++begin;
 
-    const auto utf8 = trimmed.toStdString();
-    char* end = nullptr;
-    const auto value = std::strtod (utf8.c_str(), &end);
+    double value = 0.0;
+    const auto [stop, status] = std::from_chars (begin, end, value, std::chars_format::fixed);
 
-    if (end != utf8.c_str() + utf8.size() || ! std::isfinite (value))
+    if (begin == end || status != std::errc() || stop != end || ! std::isfinite (value))
         return {};
 
     return value;
@@ -379,11 +408,15 @@ float plainToNormalised (const ParameterDefinition& definition, float plainValue
 bool extractPluginState (const juce::MemoryBlock& hostState, juce::MemoryBlock& pluginState)
 {
     const auto document = parseStateBlock (hostState.getData(), (int) hostState.getSize());
+    return document != nullptr && extractPluginState (*document, pluginState);
+}
 
-    if (document == nullptr || ! document->hasTagName (hostStateTag))
+bool extractPluginState (const juce::XmlElement& hostDocument, juce::MemoryBlock& pluginState)
+{
+    if (! hostDocument.hasTagName (hostStateTag))
         return false;
 
-    const auto* componentElement = document->getChildByName (componentStateTag);
+    const auto* componentElement = hostDocument.getChildByName (componentStateTag);
     juce::MemoryBlock component;
 
     if (componentElement == nullptr || ! component.fromBase64Encoding (componentElement->getAllSubText()))

@@ -27,7 +27,8 @@ struct Transport
     juce::int64 timeInSamples = 0;
 };
 
-/** One MIDI message with its sample position. */
+/** One MIDI message with its sample position. The message keeps the time stamp the plug-in's
+    buffer gave it, its offset inside its block; `sample` is the position that counts. */
 struct MidiEvent
 {
     juce::int64 sample = 0;   // inside the block, or absolute when collected over several blocks
@@ -47,7 +48,8 @@ public:
     HostHarness();
     ~HostHarness();
 
-    /** Loads the bundle's plug-in and prepares it. On failure, `error` says why. */
+    /** Loads the bundle's plug-in and prepares it. On failure (also for a sample rate or block
+        size that `prepare` refuses), `error` says why. */
     bool load (const juce::File& bundle, double sampleRate, int blockSize, juce::String& error);
 
     juce::AudioPluginInstance& plugin()                  { return *instance; }
@@ -55,17 +57,25 @@ public:
     double getSampleRate() const                         { return sampleRate; }
     int getBlockSize() const                             { return blockSize; }
 
-    /** Re-prepares the loaded instance, as a host does when its audio settings change. */
-    void prepare (double newSampleRate, int newBlockSize);
+    /** Re-prepares the loaded instance, as a host does when its audio settings change. False,
+        with the instance left as it was, for a sample rate that is not positive or a block size
+        below 1. */
+    bool prepare (double newSampleRate, int newBlockSize);
 
     Transport transport;
 
-    /** One block at the current transport; events carry offsets inside the block. */
+    /** One block at the current transport; events carry offsets inside the block. A block longer
+        than the prepared size (or negative) is refused, as a host may not send one: nothing is
+        played and no events come back. */
     std::vector<MidiEvent> processBlock (int numSamples, const juce::MidiBuffer& incoming = {});
 
     /** Plays blocks of the prepared size from the current transport onwards, moving the song
         position and the sample time with the tempo; events carry the transport's sample time. */
     std::vector<MidiEvent> play (juce::int64 numSamples);
+
+    /** Stops the transport where it is, as a host does, and plays one block of the prepared size
+        so that the plug-in ends what still sounds; events carry the transport's sample time. */
+    std::vector<MidiEvent> stop();
 
     /** Sets a parameter by its id to a plain value (clamped to its range); it reaches the plug-in
         at the start of its next block. False for an unknown id. */
@@ -114,6 +124,10 @@ float plainToNormalised (const ParameterDefinition& definition, float plainValue
 
 /** The plug-in's own bytes inside the host's state document; false when it holds none. */
 bool extractPluginState (const juce::MemoryBlock& hostState, juce::MemoryBlock& pluginState);
+
+/** The same from the host's document already parsed; false when it is not the host's document or
+    holds no bytes. */
+bool extractPluginState (const juce::XmlElement& hostDocument, juce::MemoryBlock& pluginState);
 
 /** The host's state document around the plug-in's own bytes. */
 juce::MemoryBlock wrapPluginState (const juce::MemoryBlock& pluginState);

@@ -4,19 +4,45 @@
 
 namespace quorva::hosting
 {
+namespace
+{
+    constexpr double microsecondsPerMinute = 60.0e6;
+
+    /** 4/4 with the standard 24 MIDI clocks per click and 8 thirty-second notes per quarter note. */
+    juce::MidiMessage commonTimeSignature()
+    {
+        const juce::uint8 bytes[] { 0xff, 0x58, 0x04, 4, 2, 24, 8 };
+        return { bytes, (int) sizeof (bytes), 0.0 };
+    }
+
+    juce::MidiMessage atTick (juce::MidiMessage message, juce::int64 tick)
+    {
+        message.setTimeStamp ((double) tick);
+        return message;
+    }
+} // namespace
+
 juce::int64 sampleToTick (juce::int64 sample, double bpm, double sampleRate)
 {
     return (juce::int64) std::llround ((double) sample * bpm * ticksPerQuarterNote / (60.0 * sampleRate));
 }
 
-juce::MidiFile createMidiFile (const std::vector<MidiEvent>& events, double bpm, double sampleRate)
+juce::MidiFile createMidiFile (const std::vector<MidiEvent>& events, double bpm, double sampleRate, juce::int64 endSample)
 {
     juce::MidiMessageSequence track;
-    track.addEvent (juce::MidiMessage::timeSignatureMetaEvent (4, 4), 0.0);
-    track.addEvent (juce::MidiMessage::tempoMetaEvent ((int) std::lround (60.0e6 / bpm)), 0.0);
+    track.addEvent (commonTimeSignature());
+    track.addEvent (juce::MidiMessage::tempoMetaEvent ((int) std::lround (microsecondsPerMinute / bpm)));
+
+    auto endTick = sampleToTick (endSample, bpm, sampleRate);
 
     for (const auto& event : events)
-        track.addEvent (event.message, (double) sampleToTick (event.sample, bpm, sampleRate));
+    {
+        const auto tick = sampleToTick (event.sample, bpm, sampleRate);
+        track.addEvent (atTick (event.message, tick));
+        endTick = juce::jmax (endTick, tick);
+    }
+
+    track.addEvent (atTick (juce::MidiMessage::endOfTrack(), endTick));
 
     juce::MidiFile file;
     file.setTicksPerQuarterNote (ticksPerQuarterNote);
@@ -24,14 +50,18 @@ juce::MidiFile createMidiFile (const std::vector<MidiEvent>& events, double bpm,
     return file;
 }
 
-bool writeMidiFile (const std::vector<MidiEvent>& events, double bpm, double sampleRate, const juce::File& file)
+bool writeMidiFile (const std::vector<MidiEvent>& events, double bpm, double sampleRate, juce::int64 endSample,
+                    const juce::File& file)
 {
+    if (! (bpm >= slowestMidiFileTempo))
+        return false;
+
     juce::TemporaryFile temporary (file);
 
     {
         juce::FileOutputStream stream (temporary.getFile());
 
-        if (! stream.openedOk() || ! createMidiFile (events, bpm, sampleRate).writeTo (stream))
+        if (! stream.openedOk() || ! createMidiFile (events, bpm, sampleRate, endSample).writeTo (stream))
             return false;
 
         stream.flush();

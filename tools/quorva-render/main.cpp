@@ -5,10 +5,14 @@
 #include "hosting/MidiFileExport.h"
 #include "state/DocumentReader.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <iostream>
 #include <optional>
 #include <type_traits>
+
+#include <sys/stat.h>
 
 using namespace quorva;
 using namespace quorva::hosting;
@@ -16,6 +20,10 @@ using namespace quorva::hosting;
 namespace
 {
 constexpr int quartersPerBar = 4;
+
+/** More than any state of the plug-in takes: six full memories and a long preset name come to a
+    few tens of kilobytes. */
+constexpr int largestStateFile = 1 << 20;
 
 const char* const usage = R"(Usage: quorva-render [options]
 
@@ -26,17 +34,21 @@ Standard MIDI File.
 Options:
   --bundle PATH        the .vst3 bundle to load (default: the one built with this tool)
   --bars N             bars to play, 4 quarter notes each (default 4)
-  --tempo BPM          tempo (default 120)
+  --tempo BPM          tempo from 1 to 999 (default 120); with --out at least 3.5763, the
+                       slowest tempo a MIDI file can hold
   --sample-rate HZ     sample rate (default 48000)
   --block-size N       samples per block (default 512)
   --out FILE           write the events as a Standard MIDI File (960 ticks per quarter note)
   --state FILE         load a saved state first: the plug-in's state block as a host or a
-                       preset file stores it, or a plain XML document
+                       preset file stores it, or a plain XML document (at most 1 MiB)
   --set ID=VALUE       set a parameter after the state; repeatable. VALUE is a number, or for
                        choices and switches their text (on/off for switches)
   --save-state FILE    write the plug-in's state block after the edits
   --list               list the parameter ids with their ranges and defaults, then exit
   --help               show this text
+
+Numbers are decimal. The files are written before the listing is printed, and only over a
+regular file or where no file is. Exit status 0 on success, 1 on any error (with a message).
 
 Examples:
   quorva-render
@@ -86,9 +98,9 @@ bool parseOptions (const juce::StringArray& args, Options& options, juce::String
         if (arg == "--help" || arg == "-h")    { options.help = true; continue; }
         if (arg == "--list")                   { options.list = true; continue; }
 
-        const bool takesValue = arg == "--bundle" || arg == "--bars" || arg == "--tempo" || arg == "--sample-rate"
-                             || arg == "--block-size" || arg == "--out" || arg == "--state" || arg == "--set"
-                             || arg == "--save-state";
+        const bool takesFile = arg == "--bundle" || arg == "--out" || arg == "--state" || arg == "--save-state";
+        const bool takesValue = takesFile || arg == "--bars" || arg == "--tempo" || arg == "--sample-rate"
+                             || arg == "--block-size" || arg == "--set";
 
         if (! takesValue)
         {
@@ -103,13 +115,20 @@ bool parseOptions (const juce::StringArray& args, Options& options, juce::String
         }
 
         const auto value = args[++i];
+
+        if (takesFile && value.isEmpty())
+        {
+            error = arg + " needs a file name";
+            return false;
+        }
+
         const auto file = [&value] { return juce::File::getCurrentWorkingDirectory().getChildFile (value); };
         const auto number = [&] (double low, double high, bool whole, auto& target)
         {
             const auto parsed = numberInRange (value, low, high, whole);
 
             if (! parsed.has_value())
-                error = "bad value '" + value + "' for " + arg + ": expected " + (whole ? "a whole number" : "a number")
+                error = "bad value '" + value + "' for " + arg + ": expected " + (whole ? "a whole number" : "a decimal number")
                       + " from " + juce::String (low) + " to " + juce::String (high);
             else
                 target = (std::remove_reference_t<decltype (target)>) *parsed;
@@ -135,6 +154,55 @@ bool parseOptions (const juce::StringArray& args, Options& options, juce::String
     }
 
     return true;
+}
+
+/** The shortest decimal text that reads back as the same number. */
+juce::String decimalText (double value)
+{
+    char text[32] {};
+    const auto result = std::to_chars (std::begin (text), std::end (text), value);
+    return juce::String (text, (size_t) (result.ptr - text));
+}
+
+/** What a file to be written names once links are followed: a regular file, or a new file in an
+    existing folder. Anything else (a folder, a device, a pipe) would be lost to the replacement. */
+bool resolveOutputFile (juce::File& file, const juce::String& option, juce::String& error)
+{
+    for (int hops = 0; hops < 40 && file.isSymbolicLink(); ++hops)
+        file = file.getLinkedTarget();
+
+    struct stat info {};
+
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) == 0)
+    {
+        if ((info.st_mode & S_IFMT) == S_IFREG)
+            return true;
+
+        error = option + " " + file.getFullPathName() + " is not a regular file; it is left as it is";
+        return false;
+    }
+
+    if (! file.getParentDirectory().isDirectory())
+    {
+        error = option + " " + file.getFullPathName() + ": no such folder";
+        return false;
+    }
+
+    return true;
+}
+
+/** What can be refused before the plug-in plays. */
+bool checkOptions (Options& options, juce::String& error)
+{
+    if (options.midiFile != juce::File() && options.tempo < slowestMidiFileTempo)
+    {
+        error = "--tempo " + decimalText (options.tempo) + " is too slow for --out: the slowest tempo a MIDI file can hold is "
+              + juce::String (slowestMidiFileTempo, 4) + " bpm";
+        return false;
+    }
+
+    return (options.midiFile == juce::File() || resolveOutputFile (options.midiFile, "--out", error))
+        && (options.saveStateFile == juce::File() || resolveOutputFile (options.saveStateFile, "--save-state", error));
 }
 
 juce::String acceptedValues (const ParameterDefinition& definition)
@@ -170,35 +238,66 @@ void listParameters()
                   << acceptedValues (definition) << "\n";
 }
 
-/** The plug-in's own bytes from a state file: its state block (also inside the host's document)
-    or a plain XML document. */
+/** The plug-in's own documents: its whole state, or one pattern as a memory stores it. */
+bool isPluginDocument (const juce::XmlElement& document)
+{
+    return document.hasTagName ("StageSequencerState") || document.hasTagName ("StageSequencerMemory");
+}
+
+/** The plug-in's state block from a state file: its state block (also inside the host's
+    document) or a plain XML document, each read as the plug-in itself reads documents. */
 bool readStateFile (const juce::File& file, juce::MemoryBlock& pluginState, juce::String& error)
 {
+    const auto name = file.getFullPathName();
+    juce::FileInputStream stream (file);
     juce::MemoryBlock bytes;
 
-    if (! file.existsAsFile() || ! file.loadFileAsData (bytes))
+    if (file.isDirectory() || ! stream.openedOk())
     {
-        error = "cannot read the state file " + file.getFullPathName();
+        error = "cannot read the state file " + name;
         return false;
     }
 
-    // The framework's binary XML block, which a host's own document around the plug-in's bytes also is.
+    // Read with a limit, so that a device or a pipe without end cannot exhaust the memory.
+    if (stream.readIntoMemoryBlock (bytes, largestStateFile + 1) > (size_t) largestStateFile)
+    {
+        error = name + " is larger than 1 MiB, more than any state of the plug-in";
+        return false;
+    }
+
+    std::unique_ptr<juce::XmlElement> document;
+
     if (bytes.getSize() >= 4 && juce::ByteOrder::littleEndianInt (bytes.getData()) == stateBlockMagic)
     {
-        if (! extractPluginState (bytes, pluginState))
-            pluginState = bytes;
+        document = parseStateBlock (bytes.getData(), (int) bytes.getSize());
+        juce::MemoryBlock wrapped;
 
-        return true;
+        if (document != nullptr && extractPluginState (*document, wrapped))
+            document = parseStateBlock (wrapped.getData(), (int) wrapped.getSize());
     }
-
-    if (const auto xml = parseDocument (bytes.toString()))
+    else
     {
-        juce::AudioProcessor::copyXmlToBinary (*xml, pluginState);
-        return true;
+        // A byte-order mark is not part of the text.
+        const char byteOrderMark[] { '\xef', '\xbb', '\xbf' };
+        const auto skip = bytes.getSize() >= 3 && std::memcmp (bytes.getData(), byteOrderMark, 3) == 0 ? 3 : 0;
+        document = parseDocument (juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()) + skip,
+                                                          (int) bytes.getSize() - skip));
     }
 
-    error = file.getFullPathName() + " is neither a state block nor an XML document";
-    return false;
+    if (document == nullptr)
+    {
+        error = name + " is neither a state block nor an XML document that can be read";
+        return false;
+    }
+
+    if (! isPluginDocument (*document))
+    {
+        error = name + " holds no state of the plug-in (its document is <" + document->getTagName() + ">)";
+        return false;
+    }
+
+    juce::AudioProcessor::copyXmlToBinary (*document, pluginState);
+    return true;
 }
 
 bool applyEdit (HostHarness& host, const juce::String& edit, juce::String& error)
@@ -271,21 +370,19 @@ juce::String position (juce::int64 sample, double bpm, double sampleRate)
 
 int run (const Options& options)
 {
-    HostHarness host;
     juce::String error;
+    juce::MemoryBlock state;
+
+    if (options.stateFile != juce::File() && ! readStateFile (options.stateFile, state, error))
+        return fail (error);
+
+    HostHarness host;
 
     if (! host.load (options.bundle, options.sampleRate, options.blockSize, error))
         return fail (error);
 
-    if (options.stateFile != juce::File())
-    {
-        juce::MemoryBlock state;
-
-        if (! readStateFile (options.stateFile, state, error))
-            return fail (error);
-
+    if (! state.isEmpty())
         host.setPluginState (state);
-    }
 
     for (const auto& edit : options.edits)
         if (! applyEdit (host, edit, error))
@@ -300,13 +397,22 @@ int run (const Options& options)
     if (options.saveStateFile != juce::File() && ! writeFile (options.saveStateFile, host.getPluginState()))
         return fail ("cannot write the state file " + options.saveStateFile.getFullPathName());
 
+    // Played from bar 1, then stopped at the end as a host stops: the plug-in ends what still sounds.
     host.transport.playing = true;
     const auto samplesPerBar = options.sampleRate * 60.0 / options.tempo * quartersPerBar;
-    const auto events = host.play ((juce::int64) std::llround (samplesPerBar * options.bars));
+    const auto endSample = (juce::int64) std::llround (samplesPerBar * options.bars);
+    auto events = host.play (endSample);
+    const auto stopped = host.stop();
+    events.insert (events.end(), stopped.begin(), stopped.end());
+
+    // The files come first, so that a listing cut short cannot cost them.
+    if (options.midiFile != juce::File()
+        && ! writeMidiFile (events, options.tempo, options.sampleRate, endSample, options.midiFile))
+        return fail ("cannot write the MIDI file " + options.midiFile.getFullPathName());
 
     std::cout << host.description().name << " " << host.description().version << ": " << options.bars << " bar"
-              << (options.bars == 1 ? "" : "s") << " at " << options.tempo << " bpm, " << options.sampleRate
-              << " Hz, blocks of " << options.blockSize << " samples\n";
+              << (options.bars == 1 ? "" : "s") << " at " << decimalText (options.tempo) << " bpm, "
+              << decimalText (options.sampleRate) << " Hz, blocks of " << options.blockSize << " samples\n";
 
     for (const auto& event : events)
         std::cout << position (event.sample, options.tempo, options.sampleRate).paddedRight (' ', 12)
@@ -315,27 +421,16 @@ int run (const Options& options)
     std::cout << events.size() << " event" << (events.size() == 1 ? "" : "s") << "\n";
 
     if (options.midiFile != juce::File())
-    {
-        if (! writeMidiFile (events, options.tempo, options.sampleRate, options.midiFile))
-            return fail ("cannot write the MIDI file " + options.midiFile.getFullPathName());
-
         std::cout << "wrote " << options.midiFile.getFullPathName() << "\n";
-    }
 
     if (options.saveStateFile != juce::File())
         std::cout << "saved the state to " << options.saveStateFile.getFullPathName() << "\n";
 
     return 0;
 }
-} // namespace
 
-int main (int argc, char* argv[])
+int runCommand (const juce::StringArray& args)
 {
-    juce::StringArray args;
-
-    for (int i = 1; i < argc; ++i)
-        args.add (juce::String::fromUTF8 (argv[i]));
-
     Options options;
     juce::String error;
 
@@ -354,5 +449,24 @@ int main (int argc, char* argv[])
         return 0;
     }
 
+    if (! checkOptions (options, error))
+        return fail (error);
+
     return run (options);
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    juce::StringArray args;
+
+    for (int i = 1; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+
+    const auto status = runCommand (args);
+
+    if (! std::cout.flush())
+        return fail ("cannot write to standard output");
+
+    return status;
 }

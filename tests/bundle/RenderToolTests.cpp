@@ -1,0 +1,331 @@
+// quorva-render run as a user runs it: a separate process in a working folder of its own, its
+// exit status, what it prints and the files it leaves.
+
+#include "BundleTestSupport.h"
+#include "state/DocumentReader.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+namespace quorva::test
+{
+namespace
+{
+juce::String shellQuoted (const juce::String& text)
+{
+    return "'" + text.replace ("'", "'\\''") + "'";
+}
+
+struct ToolRun
+{
+    int exitCode = -1;      // 124 when the tool had to be stopped after the time limit
+    juce::String out, err;
+};
+
+class RenderToolTest : public ::testing::Test
+{
+protected:
+    void SetUp() override       { ASSERT_TRUE (folder.createDirectory()); }
+    void TearDown() override    { folder.deleteRecursively(); }
+
+    /** Runs the tool in `folder`; `output` says where its standard output goes. */
+    ToolRun render (const juce::StringArray& args, const juce::String& output = "> out.txt",
+                    const juce::String& before = {})
+    {
+        auto command = "cd " + shellQuoted (folder.getFullPathName()) + " && " + before + " timeout 60 "
+                     + shellQuoted (QUORVA_TEST_RENDER);
+
+        for (const auto& arg : args)
+            command << " " << shellQuoted (arg);
+
+        command << " " << output << " 2> err.txt";
+
+        // A pipe whose reader is gone must end the tool as it ends any program run from a shell.
+        const auto previous = std::signal (SIGPIPE, SIG_DFL);
+        const auto status = std::system (command.toRawUTF8());
+        std::signal (SIGPIPE, previous);
+
+        ToolRun run;
+        run.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+        run.out = file ("out.txt").loadFileAsString();
+        run.err = file ("err.txt").loadFileAsString();
+        file ("out.txt").deleteFile();
+        file ("err.txt").deleteFile();
+        return run;
+    }
+
+    juce::File file (const juce::String& name) const   { return folder.getChildFile (name); }
+
+    static juce::MemoryBlock bytesOf (const juce::String& text)
+    {
+        return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
+    }
+
+    /** The tool's own state block with stage 1 at pitch 64, which shows as the first note. */
+    juce::MemoryBlock savedState()
+    {
+        const auto run = render ({ "--bars", "1", "--set", "stage1_pitch=64", "--save-state", "saved.state" });
+        EXPECT_EQ (run.exitCode, 0) << run.err;
+
+        juce::MemoryBlock state;
+        file ("saved.state").loadFileAsData (state);
+        return state;
+    }
+
+    const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                  .getNonexistentChildFile ("quorva-render-test", {}, false);
+};
+
+/** A state block around a document text, laid out byte for byte as the framework writes one. */
+juce::MemoryBlock stateBlock (const juce::String& text)
+{
+    juce::MemoryOutputStream block;
+    block.writeInt ((int) stateBlockMagic);
+    block.writeInt ((int) text.getNumBytesAsUTF8() + 1);
+    block.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    block.writeByte (0);
+    return block.getMemoryBlock();
+}
+
+bool isFifo (const juce::File& file)
+{
+    struct stat info {};
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 && S_ISFIFO (info.st_mode);
+}
+} // namespace
+
+TEST_F (RenderToolTest, RefusesToWriteOverAnythingButARegularFile)
+{
+    ASSERT_TRUE (file ("songs").createDirectory());
+    ASSERT_TRUE (file ("songs/keep.txt").replaceWithText ("keep"));
+    ASSERT_EQ (::mkfifo (file ("pipe").getFullPathName().toRawUTF8(), 0600), 0);
+
+    const juce::StringArray cases[] { { "--out", "" },
+                                      { "--save-state", "" },
+                                      { "--out", "songs" },
+                                      { "--save-state", "songs" },
+                                      { "--out", "pipe" },
+                                      { "--out", "no-such-folder/pattern.mid" } };
+
+    for (const auto& args : cases)
+    {
+        SCOPED_TRACE (args.joinIntoString (" "));
+        const auto run = render (args);
+        EXPECT_EQ (run.exitCode, 1);
+        EXPECT_TRUE (run.err.startsWith ("quorva-render: ")) << run.err;
+        EXPECT_TRUE (run.out.isEmpty()) << "played before refusing";
+
+        EXPECT_TRUE (folder.isDirectory());
+        EXPECT_TRUE (file ("songs").isDirectory());
+        EXPECT_EQ (file ("songs/keep.txt").loadFileAsString(), "keep");
+        EXPECT_TRUE (isFifo (file ("pipe")));
+    }
+
+    ASSERT_TRUE (file ("old.mid").replaceWithText ("old"));
+    EXPECT_EQ (render ({ "--bars", "1", "--out", "old.mid" }).exitCode, 0);
+    EXPECT_EQ (readMidiFile (file ("old.mid")).getNumTracks(), 1);
+}
+
+TEST_F (RenderToolTest, RefusesAStateThePluginWouldIgnoreAndKeepsTheFile)
+{
+    const auto state = savedState();
+    ASSERT_GT (state.getSize(), 100u);
+
+    juce::MemoryBlock unrelatedBlock;
+    juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("Unrelated"), unrelatedBlock);
+
+    const std::pair<const char*, juce::MemoryBlock> cases[] {
+        { "an unrelated XML document",   bytesOf ("<?xml version=\"1.0\"?><html><body/></html>") },
+        { "a state block cut short",     juce::MemoryBlock (state.getData(), state.getSize() / 2) },
+        { "an unrelated state block",    unrelatedBlock },
+        { "a host document without a state", hosting::wrapPluginState (bytesOf ("not a state")) },
+        { "a host document around an unrelated block", hosting::wrapPluginState (unrelatedBlock) },
+        { "random bytes",                bytesOf ("\x01\x02 not XML at all") },
+        { "an empty file",               {} },
+    };
+
+    for (const auto& [what, bytes] : cases)
+    {
+        SCOPED_TRACE (what);
+        ASSERT_TRUE (file ("project.state").replaceWithData (bytes.getData(), bytes.getSize()));
+
+        const auto run = render ({ "--bars", "1", "--state", "project.state", "--save-state", "project.state" });
+        EXPECT_EQ (run.exitCode, 1);
+        EXPECT_TRUE (run.err.contains ("project.state")) << run.err;
+        EXPECT_TRUE (run.out.isEmpty());
+
+        juce::MemoryBlock after;
+        file ("project.state").loadFileAsData (after);
+        EXPECT_EQ (after, bytes);
+    }
+}
+
+TEST_F (RenderToolTest, ReadsEveryFormOfAState)
+{
+    const auto state = savedState();
+    const auto document = parseStateBlock (state.getData(), (int) state.getSize());
+    ASSERT_NE (document, nullptr);
+
+    auto memory = std::make_unique<juce::XmlElement> (*document->getChildByName ("CurrentPattern"));
+    memory->setTagName ("StageSequencerMemory");
+
+    const auto text = document->toString();
+    juce::MemoryBlock withByteOrderMark ("\xef\xbb\xbf", 3);
+    withByteOrderMark.append (text.toRawUTF8(), text.getNumBytesAsUTF8());
+
+    const std::pair<const char*, juce::MemoryBlock> cases[] {
+        { "a state block",                 state },
+        { "a host document",               hosting::wrapPluginState (state) },
+        { "a plain XML document",          bytesOf (text) },
+        { "a plain XML document with a byte-order mark", withByteOrderMark },
+        { "a bare memory document",        bytesOf (memory->toString()) },
+    };
+
+    for (const auto& [what, bytes] : cases)
+    {
+        SCOPED_TRACE (what);
+        ASSERT_TRUE (file ("project.state").replaceWithData (bytes.getData(), bytes.getSize()));
+
+        const auto run = render ({ "--bars", "1", "--state", "project.state" });
+        EXPECT_EQ (run.exitCode, 0) << run.err;
+        EXPECT_TRUE (run.out.contains ("note-on E4 (64) vel 100")) << run.out;
+    }
+}
+
+TEST_F (RenderToolTest, RefusesDocumentsThatWouldHangTheParser)
+{
+    const juce::String hostile ("<QUORVA><?x?>text</QUORVA>");
+    const juce::String hostileHostDocument ("<VST3PluginState><?x?>text</VST3PluginState>");
+
+    const std::pair<const char*, juce::MemoryBlock> cases[] {
+        { "a plain document",                     bytesOf (hostile) },
+        { "a state block",                        stateBlock (hostile) },
+        { "a host document",                      stateBlock (hostileHostDocument) },
+        { "a host document around such a block",  hosting::wrapPluginState (stateBlock (hostile)) },
+    };
+
+    for (const auto& [what, bytes] : cases)
+    {
+        SCOPED_TRACE (what);
+        ASSERT_TRUE (file ("hostile.state").replaceWithData (bytes.getData(), bytes.getSize()));
+
+        const auto run = render ({ "--bars", "1", "--state", "hostile.state" });
+        EXPECT_EQ (run.exitCode, 1) << "124 means it hung";
+        EXPECT_TRUE (run.err.contains ("hostile.state")) << run.err;
+    }
+}
+
+TEST_F (RenderToolTest, ReadsAStateFileOnlyUpToTheSizeAStateCanHave)
+{
+    // Without the limit the tool would read /dev/zero until memory runs out; the shell's limit
+    // keeps such a fault from taking the machine with it (AddressSanitizer needs the address space).
+   #if defined (__SANITIZE_ADDRESS__)
+    const juce::String limit;
+   #else
+    const juce::String limit ("ulimit -v 4000000 &&");
+   #endif
+
+    const auto run = render ({ "--bars", "1", "--state", "/dev/zero" }, "> out.txt", limit);
+    EXPECT_EQ (run.exitCode, 1);
+    EXPECT_TRUE (run.err.contains ("/dev/zero") && run.err.contains ("MiB")) << run.err;
+}
+
+TEST_F (RenderToolTest, TakesDecimalNumbersOnly)
+{
+    const juce::StringArray refused[] { { "--tempo", "0x40" }, { "--bars", "0x2" }, { "--tempo", "1e2" },
+                                        { "--tempo", "inf" }, { "--sample-rate", "4.8e4" },
+                                        { "--set", "stage1_pitch=0x40" } };
+
+    for (const auto& args : refused)
+    {
+        SCOPED_TRACE (args.joinIntoString (" "));
+        const auto run = render (args);
+        EXPECT_EQ (run.exitCode, 1);
+        EXPECT_TRUE (run.err.contains ("bad value")) << run.err;
+    }
+
+    EXPECT_EQ (render ({ "--bars", "1", "--tempo", "+96.5", "--set", "stage1_pitch= 64" }).exitCode, 0);
+}
+
+TEST_F (RenderToolTest, HeaderShowsTheTempoAndRateAsGiven)
+{
+    const auto run = render ({ "--bars", "1", "--tempo", "96.1234567", "--sample-rate", "44100.25" });
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+    EXPECT_TRUE (run.out.upToFirstOccurrenceOf ("\n", false, false).endsWith (
+                     ": 1 bar at 96.1234567 bpm, 44100.25 Hz, blocks of 512 samples")) << run.out;
+}
+
+TEST_F (RenderToolTest, RefusesTemposAMidiFileCannotHold)
+{
+    // A file's tempo event holds at most 0xffffff microseconds per quarter note: 3.5763 bpm.
+    const auto tooSlow = render ({ "--bars", "1", "--tempo", "3.5", "--out", "slow.mid" });
+    EXPECT_EQ (tooSlow.exitCode, 1);
+    EXPECT_TRUE (tooSlow.err.contains ("--tempo")) << tooSlow.err;
+    EXPECT_TRUE (tooSlow.out.isEmpty());
+    EXPECT_FALSE (file ("slow.mid").exists());
+
+    EXPECT_EQ (render ({ "--bars", "1", "--tempo", "3.5" }).exitCode, 0);   // the listing alone is fine
+
+    ASSERT_EQ (render ({ "--bars", "1", "--tempo", "3.58", "--out", "slowest.mid" }).exitCode, 0);
+    juce::MidiMessageSequence tempos;
+    readMidiFile (file ("slowest.mid")).findAllTempoEvents (tempos);
+    ASSERT_EQ (tempos.getNumEvents(), 1);
+    EXPECT_NEAR (tempos.getEventPointer (0)->message.getTempoSecondsPerQuarterNote(), 60.0 / 3.58, 1.0e-6);
+}
+
+TEST_F (RenderToolTest, WritesItsFilesWhatEverHappensToTheListing)
+{
+    const juce::StringArray args { "--bars", "300", "--out", "pattern.mid" };
+    const auto takeFile = [this]
+    {
+        juce::MemoryBlock bytes;
+        file ("pattern.mid").loadFileAsData (bytes);
+        file ("pattern.mid").deleteFile();
+        return bytes;
+    };
+
+    ASSERT_EQ (render (args).exitCode, 0);
+    const auto complete = takeFile();
+    ASSERT_GT (complete.getSize(), 10000u);
+
+    // A reader that stops after the first line: the listing is cut, the file is whole.
+    render (args, "| head -1 > out.txt");
+    EXPECT_EQ (takeFile(), complete);
+
+    // A full disk behind the listing: the file is whole, and the failed listing is an error.
+    const auto full = render (args, "> /dev/full");
+    EXPECT_NE (full.exitCode, 0);
+    EXPECT_TRUE (full.err.contains ("standard output")) << full.err;
+    EXPECT_EQ (takeFile(), complete);
+}
+
+TEST_F (RenderToolTest, EndsAsAHostStoppingAtTheEndOfTheLastBar)
+{
+    // The tie holds stage 8's note into the next bar, which the render does not play.
+    const auto run = render ({ "--bars", "1", "--set", "stage8_tie=on", "--out", "tied.mid" });
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+    EXPECT_TRUE (run.out.contains ("2.1.000          96000  note-off C4 (60)")) << run.out;
+
+    const auto midiFile = readMidiFile (file ("tied.mid"));
+    ASSERT_EQ (midiFile.getNumTracks(), 1);
+    const auto& track = *midiFile.getTrack (0);
+
+    std::vector<hosting::MidiEvent> events;
+
+    for (const auto* holder : track)
+        if (! holder->message.isMetaEvent())
+            events.push_back ({ (juce::int64) holder->message.getTimeStamp(), holder->message });
+
+    expectNotesBalanced (events);
+    ASSERT_FALSE (events.empty());
+    EXPECT_EQ (events.back().sample, 3840);
+    EXPECT_TRUE (events.back().message.isPitchWheel());
+    EXPECT_EQ (events.back().message.getPitchWheelValue(), 8192);
+
+    const auto& last = track.getEventPointer (track.getNumEvents() - 1)->message;
+    EXPECT_TRUE (last.isEndOfTrackMetaEvent());
+    EXPECT_EQ (last.getTimeStamp(), 3840.0);
+}
+} // namespace quorva::test
