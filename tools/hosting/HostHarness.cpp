@@ -1,7 +1,4 @@
 #include "HostHarness.h"
-#include "state/DocumentReader.h"
-
-#include "state/DocumentReader.h"
 
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
@@ -10,39 +7,14 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstring>
 
 namespace quorva::hosting
 {
 namespace
 {
-    const char* const hostStateTag = "VST3PluginState";
-    const char* const componentStateTag = "IComponent";
-    const char* const privateDataMarker = "JUCEPrivateData";
-
     juce::String fromVst (const Steinberg::char16* text)
     {
         return juce::String (juce::CharPointer_UTF16 (reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (text)));
-    }
-
-    /** Size of the plug-in's own bytes in the component state: the wrapper appends 8 zero bytes,
-        its private data, the private data's size (int64) and a marker. */
-    size_t pluginBytesInComponentState (const juce::MemoryBlock& component)
-    {
-        const auto markerSize = std::strlen (privateDataMarker);
-        const auto size = component.getSize();
-
-        if (size < markerSize + 2 * sizeof (juce::int64)
-            || std::memcmp (component.begin() + size - markerSize, privateDataMarker, markerSize) != 0)
-            return size;
-
-        const auto privateSize = (juce::uint64) juce::ByteOrder::littleEndianInt64 (component.begin() + size - markerSize - sizeof (juce::int64));
-        const auto tailSize = markerSize + 2 * sizeof (juce::int64);
-
-        if (privateSize > size - tailSize)
-            return size;
-
-        return size - tailSize - (size_t) privateSize;
     }
 
     bool isPlayable (double sampleRate, int blockSize)
@@ -403,36 +375,5 @@ float plainToNormalised (const ParameterDefinition& definition, float plainValue
     // The plug-in's own parameter object does the mapping, so host and plug-in agree on every step.
     const auto parameter = createParameter (definition);
     return parameter->convertTo0to1 (plainValue);
-}
-
-bool extractPluginState (const juce::MemoryBlock& hostState, juce::MemoryBlock& pluginState)
-{
-    const auto document = parseStateBlock (hostState.getData(), (int) hostState.getSize());
-    return document != nullptr && extractPluginState (*document, pluginState);
-}
-
-bool extractPluginState (const juce::XmlElement& hostDocument, juce::MemoryBlock& pluginState)
-{
-    if (! hostDocument.hasTagName (hostStateTag))
-        return false;
-
-    const auto* componentElement = hostDocument.getChildByName (componentStateTag);
-    juce::MemoryBlock component;
-
-    if (componentElement == nullptr || ! component.fromBase64Encoding (componentElement->getAllSubText()))
-        return false;
-
-    pluginState.replaceAll (component.getData(), pluginBytesInComponentState (component));
-    return true;
-}
-
-juce::MemoryBlock wrapPluginState (const juce::MemoryBlock& pluginState)
-{
-    juce::XmlElement document (hostStateTag);
-    document.createNewChildElement (componentStateTag)->addTextElement (pluginState.toBase64Encoding());
-
-    juce::MemoryBlock hostState;
-    juce::AudioProcessor::copyXmlToBinary (document, hostState);
-    return hostState;
 }
 } // namespace quorva::hosting

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/HostDocument.h"
 #include "processor/ParameterTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -121,14 +122,4 @@ std::optional<float> parsePlainValue (const ParameterDefinition& definition, con
 
 /** The normalised value the host sends for a plain value, clamped and snapped to the range. */
 float plainToNormalised (const ParameterDefinition& definition, float plainValue);
-
-/** The plug-in's own bytes inside the host's state document; false when it holds none. */
-bool extractPluginState (const juce::MemoryBlock& hostState, juce::MemoryBlock& pluginState);
-
-/** The same from the host's document already parsed; false when it is not the host's document or
-    holds no bytes. */
-bool extractPluginState (const juce::XmlElement& hostDocument, juce::MemoryBlock& pluginState);
-
-/** The host's state document around the plug-in's own bytes. */
-juce::MemoryBlock wrapPluginState (const juce::MemoryBlock& pluginState);
 } // namespace quorva::hosting

@@ -1,29 +1,24 @@
 // quorva-render: plays the built plug-in for a number of bars without a DAW, prints the MIDI it
 // sends and writes it as a Standard MIDI File.
 
+#include "common/OutputFile.h"
+#include "common/StateFile.h"
 #include "hosting/HostHarness.h"
 #include "hosting/MidiFileExport.h"
-#include "state/DocumentReader.h"
 
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <iostream>
 #include <optional>
 #include <type_traits>
 
-#include <sys/stat.h>
-
 using namespace quorva;
 using namespace quorva::hosting;
+using namespace quorva::tools;
 
 namespace
 {
 constexpr int quartersPerBar = 4;
-
-/** More than any state of the plug-in takes: six full memories and a long preset name come to a
-    few tens of kilobytes. */
-constexpr int largestStateFile = 1 << 20;
 
 const char* const usage = R"(Usage: quorva-render [options]
 
@@ -164,33 +159,6 @@ juce::String decimalText (double value)
     return juce::String (text, (size_t) (result.ptr - text));
 }
 
-/** What a file to be written names once links are followed: a regular file, or a new file in an
-    existing folder. Anything else (a folder, a device, a pipe) would be lost to the replacement. */
-bool resolveOutputFile (juce::File& file, const juce::String& option, juce::String& error)
-{
-    for (int hops = 0; hops < 40 && file.isSymbolicLink(); ++hops)
-        file = file.getLinkedTarget();
-
-    struct stat info {};
-
-    if (::stat (file.getFullPathName().toRawUTF8(), &info) == 0)
-    {
-        if ((info.st_mode & S_IFMT) == S_IFREG)
-            return true;
-
-        error = option + " " + file.getFullPathName() + " is not a regular file; it is left as it is";
-        return false;
-    }
-
-    if (! file.getParentDirectory().isDirectory())
-    {
-        error = option + " " + file.getFullPathName() + ": no such folder";
-        return false;
-    }
-
-    return true;
-}
-
 /** What can be refused before the plug-in plays. */
 bool checkOptions (Options& options, juce::String& error)
 {
@@ -238,68 +206,6 @@ void listParameters()
                   << acceptedValues (definition) << "\n";
 }
 
-/** The plug-in's own documents: its whole state, or one pattern as a memory stores it. */
-bool isPluginDocument (const juce::XmlElement& document)
-{
-    return document.hasTagName ("StageSequencerState") || document.hasTagName ("StageSequencerMemory");
-}
-
-/** The plug-in's state block from a state file: its state block (also inside the host's
-    document) or a plain XML document, each read as the plug-in itself reads documents. */
-bool readStateFile (const juce::File& file, juce::MemoryBlock& pluginState, juce::String& error)
-{
-    const auto name = file.getFullPathName();
-    juce::FileInputStream stream (file);
-    juce::MemoryBlock bytes;
-
-    if (file.isDirectory() || ! stream.openedOk())
-    {
-        error = "cannot read the state file " + name;
-        return false;
-    }
-
-    // Read with a limit, so that a device or a pipe without end cannot exhaust the memory.
-    if (stream.readIntoMemoryBlock (bytes, largestStateFile + 1) > (size_t) largestStateFile)
-    {
-        error = name + " is larger than 1 MiB, more than any state of the plug-in";
-        return false;
-    }
-
-    std::unique_ptr<juce::XmlElement> document;
-
-    if (bytes.getSize() >= 4 && juce::ByteOrder::littleEndianInt (bytes.getData()) == stateBlockMagic)
-    {
-        document = parseStateBlock (bytes.getData(), (int) bytes.getSize());
-        juce::MemoryBlock wrapped;
-
-        if (document != nullptr && extractPluginState (*document, wrapped))
-            document = parseStateBlock (wrapped.getData(), (int) wrapped.getSize());
-    }
-    else
-    {
-        // A byte-order mark is not part of the text.
-        const char byteOrderMark[] { '\xef', '\xbb', '\xbf' };
-        const auto skip = bytes.getSize() >= 3 && std::memcmp (bytes.getData(), byteOrderMark, 3) == 0 ? 3 : 0;
-        document = parseDocument (juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()) + skip,
-                                                          (int) bytes.getSize() - skip));
-    }
-
-    if (document == nullptr)
-    {
-        error = name + " is neither a state block nor an XML document that can be read";
-        return false;
-    }
-
-    if (! isPluginDocument (*document))
-    {
-        error = name + " holds no state of the plug-in (its document is <" + document->getTagName() + ">)";
-        return false;
-    }
-
-    juce::AudioProcessor::copyXmlToBinary (*document, pluginState);
-    return true;
-}
-
 bool applyEdit (HostHarness& host, const juce::String& edit, juce::String& error)
 {
     const auto id = edit.upToFirstOccurrenceOf ("=", false, false).trim();
@@ -326,13 +232,6 @@ bool applyEdit (HostHarness& host, const juce::String& edit, juce::String& error
     }
 
     return true;
-}
-
-bool writeFile (const juce::File& file, const juce::MemoryBlock& bytes)
-{
-    juce::TemporaryFile temporary (file);
-    return temporary.getFile().replaceWithData (bytes.getData(), bytes.getSize())
-        && temporary.overwriteTargetFileWithTemporary();
 }
 
 juce::String describe (const juce::MidiMessage& message)
@@ -394,7 +293,7 @@ int run (const Options& options)
     host.transport.bpm = options.tempo;
     host.processBlock (options.blockSize);
 
-    if (options.saveStateFile != juce::File() && ! writeFile (options.saveStateFile, host.getPluginState()))
+    if (options.saveStateFile != juce::File() && ! replaceFileWithData (options.saveStateFile, host.getPluginState()))
         return fail ("cannot write the state file " + options.saveStateFile.getFullPathName());
 
     // Played from bar 1, then stopped at the end as a host stops: the plug-in ends what still sounds.
