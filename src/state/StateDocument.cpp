@@ -216,7 +216,14 @@ juce::String StageSequencerAudioProcessor::getCurrentPresetName() const
 
 void StageSequencerAudioProcessor::setCurrentPresetName (const juce::String& name)
 {
+    // The name is saved as an attribute of the state document, which cannot carry control
+    // characters: a name holding one would make the whole saved project unreadable.
+    juce::String storable;
+
+    for (const auto character : name)
+        storable += character < 0x20 ? juce::juce_wchar ('_') : character;
+
     const juce::ScopedLock sl (presetNameLock);
-    currentPresetName = name;
+    currentPresetName = storable;
 }
 } // namespace quorva

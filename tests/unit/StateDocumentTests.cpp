@@ -254,6 +254,20 @@ TEST_F (StateDocument, AStateRoundTripsThroughAFreshProcessor)
     EXPECT_EQ (saveState (second), first);
 }
 
+TEST_F (StateDocument, APresetNameWithControlCharactersStillReloads)
+{
+    // A preset file on disk may be named with characters that an XML document cannot carry; the
+    // saved project must still load, with those characters shown as '_'.
+    processor.setStageValue (0, 0, 50);
+    processor.setCurrentPresetName (juce::String ("Bass") + juce::String::charToString (1) + "Line\tA");
+
+    StageSequencerAudioProcessor second;
+    loadState (second, saveState (processor));
+
+    EXPECT_EQ (second.getCurrentPresetName(), "Bass_Line_A");
+    EXPECT_EQ (second.getModel().pitch[0].load(), 50);
+}
+
 TEST_F (StateDocument, LoadedMemoryTextsAreTheTextsOfTheirPatterns)
 {
     // Line breaks of any kind, and values left to the current pattern, come back as storing writes them.
