@@ -1,7 +1,7 @@
 #include "StageSequencerAudioProcessorEditor.h"
 
+#include "Backdrop.h"
 #include "EditorLayout.h"
-#include "EmbeddedImages.h"
 
 namespace quorva
 {
@@ -14,8 +14,6 @@ namespace
     const juce::Colour activeAccent { 0xff46bee6 };
     const juce::Colour transposeCellBeyondLength { 0xff1e2024 };
     const juce::Colour stageColumnBeyondLength { 0x26141619 };
-    const juce::Colour backgroundDarkening { 0x2e000000 };
-    const juce::Colour missingBackground { 0xff181a1e };
     const juce::Colour labelColour { 0xffd3d3d3 };
     const juce::Colour glowColours[] = { juce::Colour (0x1246bee6), juce::Colour (0x2146bee6), juce::Colour (0x47bef5ff) };
     constexpr float glowDiameters[] = { 34.0f, 24.0f, 16.0f };
@@ -29,27 +27,43 @@ namespace
         g.drawText (text, area, justification, true);
     }
 
+    constexpr float panelCorner = 7.0f;
+    const Area globalSection { 18, 50, 527, 126 }, scaleSection { 555, 50, 439, 126 }, pitchRangeSection { 1004, 50, 478, 126 };
+    const Area transposeSection { 18, 186, 1464, 78 }, memorySection { 18, 274, 1464, 112 };
+
+    /** The translucent fills of the sections and the stage columns, which lie over the picture. */
+    std::vector<BackdropPanel> backdropPanels (int mainLength)
+    {
+        std::vector<BackdropPanel> panels;
+
+        for (const auto& section : { globalSection, scaleSection, pitchRangeSection, transposeSection, memorySection })
+            panels.push_back ({ section, panelCorner, panelFill });
+
+        for (int s = 0; s < stageCountMax; ++s)
+            panels.push_back ({ layout::stageColumn (s).toFloat(), panelCorner, s < mainLength ? cellFill : stageColumnBeyondLength });
+
+        return panels;
+    }
+
+    /** A section's outline and title; its fill is part of the backdrop. */
     void drawSection (juce::Graphics& g, Area area, const juce::String& title)
     {
-        g.setColour (panelFill);
-        g.fillRoundedRectangle (area, 7.0f);
         g.setColour (outline);
-        g.drawRoundedRectangle (area, 7.0f, 1.2f);
+        g.drawRoundedRectangle (area, panelCorner, 1.2f);
         g.setColour (juce::Colours::white);
         g.setFont (juce::Font (12.0f, juce::Font::bold));
         g.drawText (title, Area (area.getX() + 10, area.getY() + 5, area.getWidth() - 20, 18),
                     juce::Justification::centredLeft, true);
     }
 
-    void drawStageColumn (juce::Graphics& g, int s, bool active)
+    /** A stage column's outline, title and row labels; its fill is part of the backdrop. */
+    void drawStageColumn (juce::Graphics& g, int s)
     {
         const auto column = layout::stageColumn (s).toFloat();
         const float x = column.getX();
 
-        g.setColour (active ? cellFill : stageColumnBeyondLength);
-        g.fillRoundedRectangle (column, 7.0f);
         g.setColour (outline);
-        g.drawRoundedRectangle (column, 7.0f, 1.0f);
+        g.drawRoundedRectangle (column, panelCorner, 1.0f);
 
         g.setColour (juce::Colours::white);
         g.setFont (juce::Font (13.0f, juce::Font::bold));
@@ -89,9 +103,13 @@ const juce::Image& StageSequencerAudioProcessorEditor::staticLayerFor (float phy
     if (key != staticLayerKey || ! staticLayer.isValid())
     {
         staticLayerKey = key;
-        staticLayer = juce::Image (juce::Image::ARGB,
+        staticLayer = juce::Image (juce::Image::RGB,
                                    juce::jmax (1, juce::roundToInt ((float) getWidth() * physicalScale)),
-                                   juce::jmax (1, juce::roundToInt ((float) getHeight() * physicalScale)), true);
+                                   juce::jmax (1, juce::roundToInt ((float) getHeight() * physicalScale)), false);
+        const auto toLayer = juce::AffineTransform::scale (layout::scaleForSize (getWidth(), getHeight()))
+                                 .followedBy (juce::AffineTransform::scale (physicalScale));
+        paintBackdrop (staticLayer, toLayer, backdropPanels (display.mainLength));
+
         juce::Graphics layerGraphics (staticLayer);
         layerGraphics.addTransform (juce::AffineTransform::scale (physicalScale));
         paintStaticLayer (layerGraphics);
@@ -100,29 +118,15 @@ const juce::Image& StageSequencerAudioProcessorEditor::staticLayerFor (float phy
     return staticLayer;
 }
 
-/** Everything that stays put while the host plays: the picture, the panels and their titles and
-    labels, and the stage columns (which change only with the pattern length). */
+/** What stays put over the backdrop while the host plays: the panels' outlines, titles and labels,
+    and the stage columns' (whose fills change with the pattern length). */
 void StageSequencerAudioProcessorEditor::paintStaticLayer (juce::Graphics& g) const
 {
-    g.fillAll (missingBackground);   // the spare strip of a window that is not 5:3
     g.addTransform (juce::AffineTransform::scale (layout::scaleForSize (getWidth(), getHeight())));
 
-    const Area design (0, 0, layout::designWidth, layout::designHeight);
-    const auto& picture = backgroundPicture();
-
-    if (picture.isValid())
-    {
-        // A quiet texture: nearest-pixel scaling shows no difference and costs a fraction.
-        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-        g.drawImage (picture, design, juce::RectanglePlacement::stretchToFit);
-    }
-
-    g.setColour (backgroundDarkening);
-    g.fillRect (design);
-
-    drawSection (g, { 18, 50, 527, 126 }, "GLOBAL");
-    drawSection (g, { 555, 50, 439, 126 }, "SCALE / GENERATIVE");
-    drawSection (g, { 1004, 50, 478, 126 }, "PITCH RANGE");
+    drawSection (g, globalSection, "GLOBAL");
+    drawSection (g, scaleSection, "SCALE / GENERATIVE");
+    drawSection (g, pitchRangeSection, "PITCH RANGE");
 
     g.setColour (labelColour);
     const std::pair<const char*, Area> controlLabels[] = {
@@ -133,18 +137,18 @@ void StageSequencerAudioProcessorEditor::paintStaticLayer (juce::Graphics& g) co
     for (const auto& [text, area] : controlLabels)
         drawLabel (g, text, area, 9.0f);
 
-    drawSection (g, { 18, 186, 1464, 78 }, "TRANSPOSE SEQUENCER");
+    drawSection (g, transposeSection, "TRANSPOSE SEQUENCER");
     g.setColour (labelColour);
     drawLabel (g, "LENGTH", { 1190, 201, 100, 15 }, 9.0f);
     drawLabel (g, "RATE", { 1310, 201, 120, 15 }, 9.0f);
 
-    drawSection (g, { 18, 274, 1464, 112 }, "MEMORY / PATTERN CHAIN");
+    drawSection (g, memorySection, "MEMORY / PATTERN CHAIN");
     g.setColour (labelColour);
     drawLabel (g, "MEMORIES", { 30, 303, 100, 15 }, 9.0f, juce::Justification::centredLeft);
     drawLabel (g, "CHAIN", { 30, 344, 100, 15 }, 9.0f, juce::Justification::centredLeft);
 
     for (int s = 0; s < stageCountMax; ++s)
-        drawStageColumn (g, s, s < display.mainLength);
+        drawStageColumn (g, s);
 }
 
 /** What moves with playback: the transpose and chain cells and the playing stage's glow. None of
