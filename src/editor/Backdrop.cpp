@@ -3,6 +3,7 @@
 #include "EditorLayout.h"
 #include "EmbeddedImages.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -24,7 +25,7 @@ namespace
             if (! picture.isValid())
                 return juce::Image();
 
-            juce::Image result (juce::Image::RGB, picture.getWidth(), picture.getHeight(), false);
+            juce::Image result (juce::Image::RGB, picture.getWidth(), picture.getHeight(), false, juce::SoftwareImageType());
             juce::Graphics g (result);
             g.drawImageAt (picture, 0, 0);
             g.setColour (darkening);
@@ -49,21 +50,39 @@ namespace
                 juce::PixelRGB pixel;
                 pixel.setARGB (255, (juce::uint8) level, (juce::uint8) level, (juce::uint8) level);
                 pixel.blend (source);
-                red[(size_t) level] = pixel.getRed();
-                green[(size_t) level] = pixel.getGreen();
-                blue[(size_t) level] = pixel.getBlue();
+                byChannel[juce::PixelRGB::indexR][(size_t) level] = pixel.getRed();
+                byChannel[juce::PixelRGB::indexG][(size_t) level] = pixel.getGreen();
+                byChannel[juce::PixelRGB::indexB][(size_t) level] = pixel.getBlue();
             }
         }
 
-        void apply (juce::PixelRGB* pixels, int count) const noexcept
+        /** Copies the pixels at the given byte offsets of `in` to `out`, tinted. */
+        void copy (juce::uint8* out, const juce::uint8* in, const int* offsets, int count) const noexcept
         {
-            for (int i = 0; i < count; ++i)
-                pixels[i].setARGB (255, red[pixels[i].getRed()], green[pixels[i].getGreen()], blue[pixels[i].getBlue()]);
+            for (int i = 0; i < count; ++i, out += 3)
+            {
+                const auto* pixel = in + offsets[i];
+                out[0] = byChannel[0][pixel[0]];
+                out[1] = byChannel[1][pixel[1]];
+                out[2] = byChannel[2][pixel[2]];
+            }
         }
 
     private:
-        std::array<juce::uint8, 256> red, green, blue;
+        std::array<std::array<juce::uint8, 256>, 3> byChannel;   // by byte position within a pixel
     };
+
+    /** Copies the pixels at the given byte offsets of `in` to `out`. */
+    void copyPlain (juce::uint8* out, const juce::uint8* in, const int* offsets, int count) noexcept
+    {
+        for (int i = 0; i < count; ++i, out += 3)
+        {
+            const auto* pixel = in + offsets[i];
+            out[0] = pixel[0];
+            out[1] = pixel[1];
+            out[2] = pixel[2];
+        }
+    }
 
     /** A panel's pixels that its fill covers completely: clear of the rounded corners' rows and
         of the partly covered pixels along its edges, with a pixel to spare. */
@@ -138,24 +157,30 @@ namespace
         const juce::Image::BitmapData source (picture, juce::Image::BitmapData::readOnly);
         const juce::Image::BitmapData target (layer, 0, 0, width, height, juce::Image::BitmapData::readWrite);
         jassert (source.pixelFormat == juce::Image::RGB && target.pixelFormat == juce::Image::RGB);
+        jassert (source.pixelStride == 3 && target.pixelStride == 3);
         jassert (tinted.size() <= 64);
 
         const float toSource = unscaled ? 1.0f : toLayer.inverted().mat11;
-        juce::HeapBlock<int> sourceColumns ((size_t) width);
+        juce::HeapBlock<int> sourceOffsets ((size_t) width);
 
         if (unscaled)
             for (int x = 0; x < width; ++x)
-                sourceColumns[x] = x;
+                sourceOffsets[x] = x;
         else
-            nearestSourceColumns (sourceColumns, width, toSource, picture.getWidth() - 1);
+            nearestSourceColumns (sourceOffsets, width, toSource, picture.getWidth() - 1);
 
+        for (int x = 0; x < width; ++x)
+            sourceOffsets[x] *= source.pixelStride;
+
+        struct Span { int start, end; const Tint* tint; };
+        std::vector<Span> spans;
         int previousSourceRow = -1;
-        juce::uint64 previousTints = 0;
+        juce::uint64 previousTints = ~juce::uint64 (0);
 
         for (int y = 0; y < height; ++y)
         {
             const int sourceRow = juce::jmin (picture.getHeight() - 1, ((int) (toSource * (float) y * 256.0f)) >> 8);
-            auto* out = reinterpret_cast<juce::PixelRGB*> (target.getLinePointer (y));
+            auto* out = target.getLinePointer (y);
             juce::uint64 tints = 0;
 
             for (size_t i = 0; i < tinted.size(); ++i)
@@ -165,26 +190,36 @@ namespace
             // Rows made from the same source row under the same tints are the same.
             if (sourceRow == previousSourceRow && tints == previousTints)
             {
-                std::memcpy (out, target.getLinePointer (y - 1), (size_t) width * sizeof (juce::PixelRGB));
+                std::memcpy (out, target.getLinePointer (y - 1), (size_t) width * (size_t) target.pixelStride);
                 continue;
             }
 
-            const auto* in = reinterpret_cast<const juce::PixelRGB*> (source.getLinePointer (sourceRow));
-
-            for (int x = 0; x < width; ++x)
-                out[x] = in[sourceColumns[x]];
-
-            for (size_t i = 0; i < tinted.size(); ++i)
+            if (tints != previousTints)
             {
-                if ((tints & (juce::uint64 (1) << i)) != 0)
-                {
-                    const auto span = tinted[i].pixels.getHorizontalRange().getIntersectionWith ({ 0, width });
+                spans.clear();
 
-                    if (! span.isEmpty())
-                        tinted[i].tint.apply (out + span.getStart(), span.getLength());
+                for (size_t i = 0; i < tinted.size(); ++i)
+                {
+                    const auto range = tinted[i].pixels.getHorizontalRange().getIntersectionWith ({ 0, width });
+
+                    if ((tints & (juce::uint64 (1) << i)) != 0 && ! range.isEmpty())
+                        spans.push_back ({ range.getStart(), range.getEnd(), &tinted[i].tint });
                 }
+
+                std::sort (spans.begin(), spans.end(), [] (const Span& a, const Span& b) { return a.start < b.start; });
             }
 
+            const auto* in = source.getLinePointer (sourceRow);
+            int x = 0;
+
+            for (const auto& span : spans)
+            {
+                copyPlain (out + x * 3, in, sourceOffsets + x, span.start - x);
+                span.tint->copy (out + span.start * 3, in, sourceOffsets + span.start, span.end - span.start);
+                x = span.end;
+            }
+
+            copyPlain (out + x * 3, in, sourceOffsets + x, width - x);
             previousSourceRow = sourceRow;
             previousTints = tints;
         }

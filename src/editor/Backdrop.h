@@ -14,7 +14,7 @@ struct BackdropPanel
     juce::Colour fill;
 };
 
-/** Paints the bottom of the editor's static layer, an opaque RGB image: the background picture
+/** Paints the bottom of the editor's static layer, an opaque RGB software image: the background picture
     under a slight darkening, scaled through `toLayer` (a uniform scale from design units to layer
     pixels), with the panels' fills over it; a plain dark fill wherever the picture does not reach
     (the spare strip of a window that is not 5:3, or everything when the picture is missing).

@@ -2,6 +2,7 @@
 
 #include "Backdrop.h"
 #include "EditorLayout.h"
+#include "controls/RoundedOutline.h"
 
 namespace quorva
 {
@@ -20,11 +21,11 @@ namespace
 
     using Area = juce::Rectangle<float>;
 
-    void drawLabel (juce::Graphics& g, const juce::String& text, Area area, float height,
+    void drawLabel (juce::Graphics& g, TextLayoutCache& text, const juce::String& line, Area area, float height,
                     juce::Justification justification = juce::Justification::centred)
     {
         g.setFont (juce::Font (height));
-        g.drawText (text, area, justification, true);
+        text.drawText (g, line, area, justification);
     }
 
     constexpr float panelCorner = 7.0f;
@@ -46,38 +47,38 @@ namespace
     }
 
     /** A section's outline and title; its fill is part of the backdrop. */
-    void drawSection (juce::Graphics& g, Area area, const juce::String& title)
+    void drawSection (juce::Graphics& g, TextLayoutCache& text, Area area, const juce::String& title)
     {
         g.setColour (outline);
-        g.drawRoundedRectangle (area, panelCorner, 1.2f);
+        drawRoundedOutline (g, area, panelCorner, 1.2f);
         g.setColour (juce::Colours::white);
         g.setFont (juce::Font (12.0f, juce::Font::bold));
-        g.drawText (title, Area (area.getX() + 10, area.getY() + 5, area.getWidth() - 20, 18),
-                    juce::Justification::centredLeft, true);
+        text.drawText (g, title, Area (area.getX() + 10, area.getY() + 5, area.getWidth() - 20, 18),
+                       juce::Justification::centredLeft);
     }
 
     /** A stage column's outline, title and row labels; its fill is part of the backdrop. */
-    void drawStageColumn (juce::Graphics& g, int s)
+    void drawStageColumn (juce::Graphics& g, TextLayoutCache& text, int s)
     {
         const auto column = layout::stageColumn (s).toFloat();
         const float x = column.getX();
 
         g.setColour (outline);
-        g.drawRoundedRectangle (column, panelCorner, 1.0f);
+        drawRoundedOutline (g, column, panelCorner, 1.0f);
 
         g.setColour (juce::Colours::white);
         g.setFont (juce::Font (13.0f, juce::Font::bold));
-        g.drawText ("STAGE " + juce::String (s + 1), Area (x, 403, 176, 20), juce::Justification::centred, true);
+        text.drawText (g, "STAGE " + juce::String (s + 1), Area (x, 403, 176, 20), juce::Justification::centred);
 
         g.setColour (labelColour);
-        drawLabel (g, "PITCH", { x, 427, 176, 13 }, 8.5f);
+        drawLabel (g, text, "PITCH", { x, 427, 176, 13 }, 8.5f);
 
         const std::tuple<const char*, float, float> rowLabels[] = {
             { "PULSES", 0, 570 }, { "PROB", 88, 570 }, { "GATE", 0, 640 }, { "RATCHET", 88, 640 },
             { "VELOCITY", 0, 710 }, { "CONDITION", 88, 710 }, { "ACC AMT", 0, 780 }, { "ACC CYC", 88, 780 } };
 
-        for (const auto& [text, dx, y] : rowLabels)
-            drawLabel (g, text, { x + dx, y, 88, 12 }, 8.5f);
+        for (const auto& [label, dx, y] : rowLabels)
+            drawLabel (g, text, label, { x + dx, y, 88, 12 }, 8.5f);
     }
 }
 
@@ -105,7 +106,8 @@ const juce::Image& StageSequencerAudioProcessorEditor::staticLayerFor (float phy
         staticLayerKey = key;
         staticLayer = juce::Image (juce::Image::RGB,
                                    juce::jmax (1, juce::roundToInt ((float) getWidth() * physicalScale)),
-                                   juce::jmax (1, juce::roundToInt ((float) getHeight() * physicalScale)), false);
+                                   juce::jmax (1, juce::roundToInt ((float) getHeight() * physicalScale)), false,
+                                   juce::SoftwareImageType());
         const auto toLayer = juce::AffineTransform::scale (layout::scaleForSize (getWidth(), getHeight()))
                                  .followedBy (juce::AffineTransform::scale (physicalScale));
         paintBackdrop (staticLayer, toLayer, backdropPanels (display.mainLength));
@@ -124,9 +126,9 @@ void StageSequencerAudioProcessorEditor::paintStaticLayer (juce::Graphics& g) co
 {
     g.addTransform (juce::AffineTransform::scale (layout::scaleForSize (getWidth(), getHeight())));
 
-    drawSection (g, globalSection, "GLOBAL");
-    drawSection (g, scaleSection, "SCALE / GENERATIVE");
-    drawSection (g, pitchRangeSection, "PITCH RANGE");
+    drawSection (g, panelText, globalSection, "GLOBAL");
+    drawSection (g, panelText, scaleSection, "SCALE / GENERATIVE");
+    drawSection (g, panelText, pitchRangeSection, "PITCH RANGE");
 
     g.setColour (labelColour);
     const std::pair<const char*, Area> controlLabels[] = {
@@ -134,21 +136,21 @@ void StageSequencerAudioProcessorEditor::paintStaticLayer (juce::Graphics& g) co
         { "ACCENT +", { 408, 78, 120, 15 } }, { "ACC MODE", { 253, 125, 145, 15 } }, { "ROOT", { 677, 78, 70, 15 } },
         { "SCALE", { 755, 78, 234, 15 } } };
 
-    for (const auto& [text, area] : controlLabels)
-        drawLabel (g, text, area, 9.0f);
+    for (const auto& [label, area] : controlLabels)
+        drawLabel (g, panelText, label, area, 9.0f);
 
-    drawSection (g, transposeSection, "TRANSPOSE SEQUENCER");
+    drawSection (g, panelText, transposeSection, "TRANSPOSE SEQUENCER");
     g.setColour (labelColour);
-    drawLabel (g, "LENGTH", { 1190, 201, 100, 15 }, 9.0f);
-    drawLabel (g, "RATE", { 1310, 201, 120, 15 }, 9.0f);
+    drawLabel (g, panelText, "LENGTH", { 1190, 201, 100, 15 }, 9.0f);
+    drawLabel (g, panelText, "RATE", { 1310, 201, 120, 15 }, 9.0f);
 
-    drawSection (g, memorySection, "MEMORY / PATTERN CHAIN");
+    drawSection (g, panelText, memorySection, "MEMORY / PATTERN CHAIN");
     g.setColour (labelColour);
-    drawLabel (g, "MEMORIES", { 30, 303, 100, 15 }, 9.0f, juce::Justification::centredLeft);
-    drawLabel (g, "CHAIN", { 30, 344, 100, 15 }, 9.0f, juce::Justification::centredLeft);
+    drawLabel (g, panelText, "MEMORIES", { 30, 303, 100, 15 }, 9.0f, juce::Justification::centredLeft);
+    drawLabel (g, panelText, "CHAIN", { 30, 344, 100, 15 }, 9.0f, juce::Justification::centredLeft);
 
     for (int s = 0; s < stageCountMax; ++s)
-        drawStageColumn (g, s);
+        drawStageColumn (g, panelText, s);
 }
 
 /** What moves with playback: the transpose and chain cells and the playing stage's glow. None of
@@ -163,9 +165,9 @@ void StageSequencerAudioProcessorEditor::paintLiveLayer (juce::Graphics& g) cons
         g.setColour (k >= display.transposeLength ? transposeCellBeyondLength : lit ? cellFillActive : cellFill);
         g.fillRoundedRectangle (cell, 5.0f);
         g.setColour (lit ? activeAccent : outline);
-        g.drawRoundedRectangle (cell, 5.0f, 1.2f);
+        drawRoundedOutline (g, cell, 5.0f, 1.2f);
         g.setColour (labelColour);
-        drawLabel (g, juce::String (k + 1), { cell.getX(), 209, 76, 12 }, 9.0f);
+        drawLabel (g, panelText, juce::String (k + 1), { cell.getX(), 209, 76, 12 }, 9.0f);
     }
 
     for (int i = 0; i < stageCountMax; ++i)
@@ -176,14 +178,14 @@ void StageSequencerAudioProcessorEditor::paintLiveLayer (juce::Graphics& g) cons
         g.setColour (lit ? cellFillActive : cellFill);
         g.fillRoundedRectangle (cell, 5.0f);
         g.setColour (lit ? activeAccent : outline);
-        g.drawRoundedRectangle (cell, 5.0f, 1.1f);
+        drawRoundedOutline (g, cell, 5.0f, 1.1f);
         g.setColour (labelColour);
-        drawLabel (g, "STEP " + juce::String (i + 1), { cell.getX(), 303, 117, 12 }, 8.5f);
+        drawLabel (g, panelText, "STEP " + juce::String (i + 1), { cell.getX(), 303, 117, 12 }, 8.5f);
 
         if (lit)
         {
             g.setColour (activeAccent);
-            drawLabel (g, juce::String (display.chainRepeatCount) + "/" + juce::String (display.chainRepeatsOfStep),
+            drawLabel (g, panelText, juce::String (display.chainRepeatCount) + "/" + juce::String (display.chainRepeatsOfStep),
                        { cell.getX(), 361, 117, 11 }, 8.5f);
         }
     }

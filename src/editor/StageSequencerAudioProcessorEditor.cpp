@@ -112,7 +112,8 @@ StageSequencerAudioProcessorEditor::~StageSequencerAudioProcessorEditor()
     stopTimer();
 
     for (auto* child : scaledContent.getChildren())
-        if (&child->getLookAndFeel() == &knobLookAndFeel || &child->getLookAndFeel() == &compactComboLook)
+        if (&child->getLookAndFeel() == &knobLookAndFeel || &child->getLookAndFeel() == &sliderLookAndFeel
+            || &child->getLookAndFeel() == &compactComboLook)
             child->setLookAndFeel (nullptr);
 }
 
@@ -177,6 +178,9 @@ void StageSequencerAudioProcessorEditor::configureGlobalControls()
     pitchRangeSlider.setMinValue (m.pitchRangeLow, juce::dontSendNotification, false);
     pitchRangeSlider.setMaxValue (m.pitchRangeHigh, juce::dontSendNotification, false);
 
+    for (auto* slider : { &lengthSlider, &accentAmountSlider, &transposeLengthSlider, (juce::Slider*) &pitchRangeSlider })
+        slider->setLookAndFeel (&sliderLookAndFeel);
+
     configureButton (randomButton, "RANDOM");
     configureButton (resetAllButton, "RESET ALL");
 
@@ -228,6 +232,7 @@ void StageSequencerAudioProcessorEditor::configureStageControls (int s)
     configureSlider (accentCycleKnobs[i], accentCycleSetup, m.accCycles[s]);
 
     conditionCombos[i].setLookAndFeel (&compactComboLook);
+    pitchSliders[i].setLookAndFeel (&sliderLookAndFeel);
     bindStageControls (s);
 
     for (juce::Component* c : { (juce::Component*) &pitchSliders[i], (juce::Component*) &pulsesKnobs[i], (juce::Component*) &probabilityKnobs[i],

@@ -6,9 +6,11 @@
 #include "actions/PresetBar.h"
 #include "controls/CompactComboLookAndFeel.h"
 #include "controls/QuorvaKnobLookAndFeel.h"
+#include "controls/QuorvaSliderLookAndFeel.h"
 #include "controls/ResettableComboBox.h"
 #include "controls/ResettableRangeSlider.h"
 #include "controls/ResettableToggleButton.h"
+#include "controls/TextLayoutCache.h"
 #include "../processor/StageSequencerAudioProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -36,6 +38,7 @@ public:
 
     //============================================================================== members, in construction order
     QuorvaKnobLookAndFeel knobLookAndFeel;
+    QuorvaSliderLookAndFeel sliderLookAndFeel;
     CompactComboLookAndFeel compactComboLook;
     juce::Component scaledContent;
     juce::ImageComponent makerLogo, productLogo;
@@ -123,6 +126,7 @@ private:
 
     juce::SharedResourcePointer<juce::TooltipWindow> tooltipWindow;
     PlaybackDisplay display;
+    mutable TextLayoutCache panelText;
     juce::Image staticLayer;
     PlaybackDisplay::StaticKey staticLayerKey;
 

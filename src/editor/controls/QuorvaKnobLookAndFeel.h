@@ -1,13 +1,13 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "CachedLabelLookAndFeel.h"
 
 namespace quorva
 {
 /** Dark rotary knobs with a cyan value arc and a white pointer; everything else is LookAndFeel_V4.
     Knobs whose component ID is `noArcComponentId` draw no arc: their pointer alone shows a
     value centred on zero. */
-class QuorvaKnobLookAndFeel : public juce::LookAndFeel_V4
+class QuorvaKnobLookAndFeel : public CachedLabelLookAndFeel
 {
 public:
     static constexpr const char* noArcComponentId = "transposeKnob";

@@ -1,5 +1,7 @@
 #include "ResettableToggleButton.h"
 
+#include "RoundedOutline.h"
+
 namespace quorva
 {
 void ResettableToggleButton::mouseDoubleClick (const juce::MouseEvent&)
@@ -22,7 +24,7 @@ void ResettableToggleButton::paintButton (juce::Graphics& g, bool highlighted, b
         g.setColour (juce::Colour (down ? 0x7546cdf5u : 0x4c46cdf5u));
         g.fillRoundedRectangle (pad, 4.0f);
         g.setColour (juce::Colour (0xff46cdf5));
-        g.drawRoundedRectangle (pad, 4.0f, 1.6f);
+        drawRoundedOutline (g, pad, 4.0f, 1.6f);
         g.setColour (juce::Colours::white);
         g.setFont (juce::Font (11.0f, juce::Font::bold));
     }
@@ -31,11 +33,11 @@ void ResettableToggleButton::paintButton (juce::Graphics& g, bool highlighted, b
         g.setColour (juce::Colour (highlighted ? 0x57000000u : 0x33000000u));
         g.fillRoundedRectangle (pad, 4.0f);
         g.setColour (juce::Colour (highlighted ? 0xe6737d87u : 0x9e737d87u));
-        g.drawRoundedRectangle (pad, 4.0f, 1.0f);
+        drawRoundedOutline (g, pad, 4.0f, 1.0f);
         g.setColour (juce::Colour (0xffd3d3d3));
         g.setFont (juce::Font (11.0f, juce::Font::plain));
     }
 
-    g.drawText (getButtonText(), getLocalBounds(), juce::Justification::centred, true);
+    textLayout.drawText (g, getButtonText(), getLocalBounds().toFloat(), juce::Justification::centred);
 }
 } // namespace quorva

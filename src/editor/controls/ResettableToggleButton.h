@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TextLayoutCache.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace quorva
@@ -16,5 +18,8 @@ public:
     void mouseDoubleClick (const juce::MouseEvent&) override;
 
     void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
+
+private:
+    TextLayoutCache textLayout;
 };
 } // namespace quorva
