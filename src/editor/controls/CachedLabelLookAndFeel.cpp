@@ -5,6 +5,7 @@ namespace quorva
 void CachedLabelLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 {
     g.fillAll (label.findColour (juce::Label::backgroundColourId));
+    auto outline = label.findColour (juce::Label::outlineColourId);
 
     if (! label.isBeingEdited())
     {
@@ -19,13 +20,19 @@ void CachedLabelLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
                                   juce::jmax (1, (int) ((float) textArea.getHeight() / font.getHeight())),
                                   label.getMinimumHorizontalScale());
 
-        g.setColour (label.findColour (juce::Label::outlineColourId).withMultipliedAlpha (alpha));
+        outline = outline.withMultipliedAlpha (alpha);
     }
-    else if (label.isEnabled())
+    else if (! label.isEnabled())
     {
-        g.setColour (label.findColour (juce::Label::outlineColourId));
+        g.drawRect (label.getLocalBounds());   // in whatever colour is current, as the toolkit does
+        return;
     }
 
-    g.drawRect (label.getLocalBounds());
+    // Slider value boxes have a transparent outline, which would still cost a fill per edge.
+    if (! outline.isTransparent())
+    {
+        g.setColour (outline);
+        g.drawRect (label.getLocalBounds());
+    }
 }
 } // namespace quorva
