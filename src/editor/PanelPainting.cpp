@@ -21,10 +21,17 @@ namespace
 
     using Area = juce::Rectangle<float>;
 
-    void drawLabel (juce::Graphics& g, TextLayoutCache& text, const juce::String& line, Area area, float height,
+    /** The fonts of the panels' texts, made once per paint rather than once per text. */
+    struct PanelFonts
+    {
+        juce::Font title { 12.0f, juce::Font::bold }, stageTitle { 13.0f, juce::Font::bold };
+        juce::Font label { 9.0f }, smallLabel { 8.5f };
+    };
+
+    void drawLabel (juce::Graphics& g, TextLayoutCache& text, const juce::String& line, Area area, const juce::Font& font,
                     juce::Justification justification = juce::Justification::centred)
     {
-        g.setFont (juce::Font (height));
+        g.setFont (font);
         text.drawText (g, line, area, justification);
     }
 
@@ -47,18 +54,18 @@ namespace
     }
 
     /** A section's outline and title; its fill is part of the backdrop. */
-    void drawSection (juce::Graphics& g, TextLayoutCache& text, Area area, const juce::String& title)
+    void drawSection (juce::Graphics& g, TextLayoutCache& text, const PanelFonts& fonts, Area area, const juce::String& title)
     {
         g.setColour (outline);
         drawRoundedOutline (g, area, panelCorner, 1.2f);
         g.setColour (juce::Colours::white);
-        g.setFont (juce::Font (12.0f, juce::Font::bold));
+        g.setFont (fonts.title);
         text.drawText (g, title, Area (area.getX() + 10, area.getY() + 5, area.getWidth() - 20, 18),
                        juce::Justification::centredLeft);
     }
 
     /** A stage column's outline, title and row labels; its fill is part of the backdrop. */
-    void drawStageColumn (juce::Graphics& g, TextLayoutCache& text, int s)
+    void drawStageColumn (juce::Graphics& g, TextLayoutCache& text, const PanelFonts& fonts, int s)
     {
         const auto column = layout::stageColumn (s).toFloat();
         const float x = column.getX();
@@ -67,18 +74,18 @@ namespace
         drawRoundedOutline (g, column, panelCorner, 1.0f);
 
         g.setColour (juce::Colours::white);
-        g.setFont (juce::Font (13.0f, juce::Font::bold));
+        g.setFont (fonts.stageTitle);
         text.drawText (g, "STAGE " + juce::String (s + 1), Area (x, 403, 176, 20), juce::Justification::centred);
 
         g.setColour (labelColour);
-        drawLabel (g, text, "PITCH", { x, 427, 176, 13 }, 8.5f);
+        drawLabel (g, text, "PITCH", { x, 427, 176, 13 }, fonts.smallLabel);
 
         const std::tuple<const char*, float, float> rowLabels[] = {
             { "PULSES", 0, 570 }, { "PROB", 88, 570 }, { "GATE", 0, 640 }, { "RATCHET", 88, 640 },
             { "VELOCITY", 0, 710 }, { "CONDITION", 88, 710 }, { "ACC AMT", 0, 780 }, { "ACC CYC", 88, 780 } };
 
         for (const auto& [label, dx, y] : rowLabels)
-            drawLabel (g, text, label, { x + dx, y, 88, 12 }, 8.5f);
+            drawLabel (g, text, label, { x + dx, y, 88, 12 }, fonts.smallLabel);
     }
 }
 
@@ -124,11 +131,12 @@ const juce::Image& StageSequencerAudioProcessorEditor::staticLayerFor (float phy
     and the stage columns' (whose fills change with the pattern length). */
 void StageSequencerAudioProcessorEditor::paintStaticLayer (juce::Graphics& g) const
 {
+    const PanelFonts fonts;
     g.addTransform (juce::AffineTransform::scale (layout::scaleForSize (getWidth(), getHeight())));
 
-    drawSection (g, panelText, globalSection, "GLOBAL");
-    drawSection (g, panelText, scaleSection, "SCALE / GENERATIVE");
-    drawSection (g, panelText, pitchRangeSection, "PITCH RANGE");
+    drawSection (g, panelText, fonts, globalSection, "GLOBAL");
+    drawSection (g, panelText, fonts, scaleSection, "SCALE / GENERATIVE");
+    drawSection (g, panelText, fonts, pitchRangeSection, "PITCH RANGE");
 
     g.setColour (labelColour);
     const std::pair<const char*, Area> controlLabels[] = {
@@ -137,26 +145,27 @@ void StageSequencerAudioProcessorEditor::paintStaticLayer (juce::Graphics& g) co
         { "SCALE", { 755, 78, 234, 15 } } };
 
     for (const auto& [label, area] : controlLabels)
-        drawLabel (g, panelText, label, area, 9.0f);
+        drawLabel (g, panelText, label, area, fonts.label);
 
-    drawSection (g, panelText, transposeSection, "TRANSPOSE SEQUENCER");
+    drawSection (g, panelText, fonts, transposeSection, "TRANSPOSE SEQUENCER");
     g.setColour (labelColour);
-    drawLabel (g, panelText, "LENGTH", { 1190, 201, 100, 15 }, 9.0f);
-    drawLabel (g, panelText, "RATE", { 1310, 201, 120, 15 }, 9.0f);
+    drawLabel (g, panelText, "LENGTH", { 1190, 201, 100, 15 }, fonts.label);
+    drawLabel (g, panelText, "RATE", { 1310, 201, 120, 15 }, fonts.label);
 
-    drawSection (g, panelText, memorySection, "MEMORY / PATTERN CHAIN");
+    drawSection (g, panelText, fonts, memorySection, "MEMORY / PATTERN CHAIN");
     g.setColour (labelColour);
-    drawLabel (g, panelText, "MEMORIES", { 30, 303, 100, 15 }, 9.0f, juce::Justification::centredLeft);
-    drawLabel (g, panelText, "CHAIN", { 30, 344, 100, 15 }, 9.0f, juce::Justification::centredLeft);
+    drawLabel (g, panelText, "MEMORIES", { 30, 303, 100, 15 }, fonts.label, juce::Justification::centredLeft);
+    drawLabel (g, panelText, "CHAIN", { 30, 344, 100, 15 }, fonts.label, juce::Justification::centredLeft);
 
     for (int s = 0; s < stageCountMax; ++s)
-        drawStageColumn (g, panelText, s);
+        drawStageColumn (g, panelText, fonts, s);
 }
 
 /** What moves with playback: the transpose and chain cells and the playing stage's glow. None of
     it overlaps anything of the static layer drawn after it, so drawing it last keeps the picture. */
 void StageSequencerAudioProcessorEditor::paintLiveLayer (juce::Graphics& g) const
 {
+    const PanelFonts fonts;
     for (int k = 0; k < stageCountMax; ++k)
     {
         const auto cell = layout::transposeCell (k).toFloat();
@@ -167,7 +176,7 @@ void StageSequencerAudioProcessorEditor::paintLiveLayer (juce::Graphics& g) cons
         g.setColour (lit ? activeAccent : outline);
         drawRoundedOutline (g, cell, 5.0f, 1.2f);
         g.setColour (labelColour);
-        drawLabel (g, panelText, juce::String (k + 1), { cell.getX(), 209, 76, 12 }, 9.0f);
+        drawLabel (g, panelText, juce::String (k + 1), { cell.getX(), 209, 76, 12 }, fonts.label);
     }
 
     for (int i = 0; i < stageCountMax; ++i)
@@ -180,13 +189,13 @@ void StageSequencerAudioProcessorEditor::paintLiveLayer (juce::Graphics& g) cons
         g.setColour (lit ? activeAccent : outline);
         drawRoundedOutline (g, cell, 5.0f, 1.1f);
         g.setColour (labelColour);
-        drawLabel (g, panelText, "STEP " + juce::String (i + 1), { cell.getX(), 303, 117, 12 }, 8.5f);
+        drawLabel (g, panelText, "STEP " + juce::String (i + 1), { cell.getX(), 303, 117, 12 }, fonts.smallLabel);
 
         if (lit)
         {
             g.setColour (activeAccent);
             drawLabel (g, panelText, juce::String (display.chainRepeatCount) + "/" + juce::String (display.chainRepeatsOfStep),
-                       { cell.getX(), 361, 117, 11 }, 8.5f);
+                       { cell.getX(), 361, 117, 11 }, fonts.smallLabel);
         }
     }
 

@@ -120,7 +120,7 @@ void QuorvaSliderLookAndFeel::drawRangeEnds (juce::Graphics& g, juce::Slider& sl
 
     // Three digits are squeezed a little rather than cut short.
     g.setColour (endValueText);
-    g.setFont (juce::Font (10.0f));
+    g.setFont (endValueFont);
     const auto valueBox = [] (float left, float centreY)
     {
         return juce::Rectangle<float> (left, centreY - endValueHeight * 0.5f, endValueWidth, endValueHeight).toNearestInt();

@@ -20,6 +20,7 @@ public:
 private:
     void drawRangeEnds (juce::Graphics& g, juce::Slider& slider, float centreX, float minSliderPos, float maxSliderPos);
 
+    const juce::Font endValueFont { 10.0f };
     TextLayoutCache valueText;
 };
 } // namespace quorva

@@ -26,7 +26,7 @@ void ResettableToggleButton::paintButton (juce::Graphics& g, bool highlighted, b
         g.setColour (juce::Colour (0xff46cdf5));
         drawRoundedOutline (g, pad, 4.0f, 1.6f);
         g.setColour (juce::Colours::white);
-        g.setFont (juce::Font (11.0f, juce::Font::bold));
+        g.setFont (boldFont);
     }
     else
     {
@@ -35,7 +35,7 @@ void ResettableToggleButton::paintButton (juce::Graphics& g, bool highlighted, b
         g.setColour (juce::Colour (highlighted ? 0xe6737d87u : 0x9e737d87u));
         drawRoundedOutline (g, pad, 4.0f, 1.0f);
         g.setColour (juce::Colour (0xffd3d3d3));
-        g.setFont (juce::Font (11.0f, juce::Font::plain));
+        g.setFont (plainFont);
     }
 
     textLayout.drawText (g, getButtonText(), getLocalBounds().toFloat(), juce::Justification::centred);

@@ -20,6 +20,7 @@ public:
     void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
 
 private:
+    const juce::Font plainFont { 11.0f, juce::Font::plain }, boldFont { 11.0f, juce::Font::bold };
     TextLayoutCache textLayout;
 };
 } // namespace quorva
