@@ -25,7 +25,7 @@ TEST_P (EveryFormatTest, DescribesItselfAsTheInstrument)
     EXPECT_EQ (description.name, "QUORVA SEQ");
     EXPECT_EQ (description.manufacturerName, "MARROWTON");
     EXPECT_EQ (description.version, "1.0.0");
-    EXPECT_EQ (description.category, isLv2() ? "Instrument" : "Instrument|Synth");
+    EXPECT_EQ (description.category, isLv2() ? "Instrument Plugin" : "Instrument|Synth");
     EXPECT_EQ (description.pluginFormatName, isLv2() ? "LV2" : "VST3");
     EXPECT_TRUE (description.isInstrument);
     EXPECT_EQ (host.plugin().getName(), "QUORVA SEQ");

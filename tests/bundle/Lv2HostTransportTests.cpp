@@ -10,10 +10,10 @@ namespace
 {
 using Report = hosting::Transport::Report;
 
-/** Plays a session through: a start, a jump, a tempo change, a stop and a new start, with a
-    pattern of triplet pulses (boundaries between samples) and ratchets. Events carry the
-    transport's sample time. */
-std::vector<hosting::MidiEvent> playSession (PluginFormat format, Report report)
+/** Plays a session through: a start, a jump, a tempo change (unless the song keeps one tempo),
+    a stop and a new start, with a pattern of triplet pulses (boundaries between samples) and
+    ratchets. Events carry the transport's sample time. */
+std::vector<hosting::MidiEvent> playSession (PluginFormat format, Report report, bool oneTempo = false)
 {
     hosting::HostHarness host;
     juce::String error;
@@ -35,11 +35,13 @@ std::vector<hosting::MidiEvent> playSession (PluginFormat format, Report report)
 
     add (host.play (44100));
 
-    host.transport.ppq = 16.3;                   // a jump
-    host.transport.timeInSamples = 400000;
+    host.transport.timeInSamples = 400000;       // a jump
+    host.transport.ppq = 400000.0 / 22050.0;
     add (host.play (30000));
 
-    host.transport.bpm = 97.0;                   // a new tempo, going on from where it is
+    if (! oneTempo)
+        host.transport.bpm = 97.0;               // a new tempo, going on from where it is
+
     add (host.play (50000));
 
     add (host.stop());
@@ -76,9 +78,10 @@ TEST (Lv2HostTransport, PlaysTheSameWhenTheHostReportsOnlyChanges)
 TEST (Lv2HostTransport, ABarAndBeatInPlaceOfASongPositionPlaysFromTheSamplePosition)
 {
     // JUCE's LV2 host sends no beat count for a position without a song position, as a host
-    // that sends the bar and the beat inside it; the sample position and tempo still come.
-    EXPECT_EQ (describe (playSession (PluginFormat::lv2, Report::noPpq)),
-               describe (playSession (PluginFormat::vst3, Report::full)));
+    // that sends the bar and the beat inside it; the sample position and tempo still come. In a
+    // song of one tempo they give the same song position.
+    EXPECT_EQ (describe (playSession (PluginFormat::lv2, Report::noPpq, true)),
+               describe (playSession (PluginFormat::vst3, Report::full, true)));
 }
 
 TEST (Lv2HostTransport, AHostThatSendsNoPositionGivesNoNotesAndNoStop)

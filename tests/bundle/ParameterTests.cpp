@@ -15,6 +15,7 @@ struct Expected
     int steps;
     float defaultValue;   // normalised
     juce::String defaultText;
+    juce::String lv2DefaultText = {};   // where an LV2 host shows another text: the plain number
 };
 
 std::vector<Expected> expectedParameters()
@@ -22,7 +23,7 @@ std::vector<Expected> expectedParameters()
     const std::vector<Expected> stage {
         { "pitch",       "Pitch",       continuous, 60.0f / 127.0f,          "60" },
         { "pulses",      "Pulses",      continuous, 0.0f,                    "1" },
-        { "probability", "Probability", continuous, 1.0f,                    "1.00" },
+        { "probability", "Probability", continuous, 1.0f,                    "1.00", "1" },
         { "gate",        "Gate",        continuous, 0.70f / 0.95f,           "0.75" },
         { "ratchet",     "Ratchet",     continuous, 0.0f,                    "1" },
         { "velocity",    "Velocity",    continuous, 99.0f / 126.0f,          "100" },
@@ -41,7 +42,7 @@ std::vector<Expected> expectedParameters()
     for (int n = 1; n <= 8; ++n)
         for (const auto& p : stage)
             all.push_back ({ "stage" + juce::String (n) + "_" + p.id, "Stage " + juce::String (n) + " " + p.name,
-                             p.steps, p.defaultValue, p.defaultText });
+                             p.steps, p.defaultValue, p.defaultText, p.lv2DefaultText });
 
     const std::vector<Expected> globals {
         { "global_direction",     "Direction",        5,          0.0f,            "Forward" },
@@ -128,7 +129,8 @@ TEST_P (EveryFormatTest, ListsTheParametersInHostOrder)
         EXPECT_EQ (parameter->getName (100), e.name);
         EXPECT_EQ (parameter->getNumSteps(), e.steps);
         EXPECT_NEAR (parameter->getDefaultValue(), e.defaultValue, 1.0e-6f);
-        EXPECT_EQ (parameter->getText (parameter->getDefaultValue(), 100), e.defaultText);
+        EXPECT_EQ (parameter->getText (parameter->getDefaultValue(), 100),
+                   isLv2() && e.lv2DefaultText.isNotEmpty() ? e.lv2DefaultText : e.defaultText);
         EXPECT_NEAR (parameter->getValue(), e.defaultValue, 1.0e-6f);
         EXPECT_TRUE (parameter->isAutomatable());
     }

@@ -167,13 +167,12 @@ TEST_P (EveryFormatTest, KeepsTimeAtEveryBlockSizeAndSampleRate)
 TEST_P (EveryFormatTest, SurvivesRandomParameterChangesWhilePlaying)
 {
     juce::Random random (20240611);
-    auto& parameters = host.plugin().getParameters();
     std::vector<hosting::MidiEvent> all;
 
     for (int block = 0; block < 2000; ++block)
     {
         for (int change = 0; change < 3; ++change)
-            parameters[random.nextInt (numParameters)]->setValue (random.nextFloat());
+            host.findParameter (parameterTable()[(size_t) random.nextInt (numParameters)].id)->setValue (random.nextFloat());
 
         const auto startSample = host.transport.timeInSamples;
         const auto events = host.play (host.getBlockSize());
