@@ -56,6 +56,14 @@ protected:
     hosting::HostHarness host;
 };
 
+/** The formats a test of every format runs through, named in the test names. */
+inline const auto everyFormat = ::testing::Values (PluginFormat::vst3, PluginFormat::lv2);
+
+inline std::string formatName (const ::testing::TestParamInfo<PluginFormat>& info)
+{
+    return info.param == PluginFormat::lv2 ? "LV2" : "VST3";
+}
+
 inline std::vector<hosting::MidiEvent> noteOns (const std::vector<hosting::MidiEvent>& events)
 {
     std::vector<hosting::MidiEvent> result;

@@ -16,8 +16,7 @@ Layout outputLayout (const juce::AudioChannelSet& set)
 }
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P (Formats, EveryFormatTest, ::testing::Values (PluginFormat::vst3, PluginFormat::lv2),
-                          [] (const auto& info) { return info.param == PluginFormat::lv2 ? "LV2" : "VST3"; });
+INSTANTIATE_TEST_SUITE_P (Formats, EveryFormatTest, everyFormat, formatName);
 
 TEST_P (EveryFormatTest, DescribesItselfAsTheInstrument)
 {
