@@ -141,7 +141,11 @@ struct HostHarness::PlayHead : juce::AudioPlayHead
 
 HostHarness::HostHarness() : playHead (std::make_unique<PlayHead> (transport, reportThisBlock)) {}
 
-HostHarness::~HostHarness() = default;
+HostHarness::~HostHarness()
+{
+    instance.reset();
+    lv2Folder.deleteRecursively();   // the link, never the bundle it points to
+}
 
 PluginFormat formatOfBundle (const juce::File& bundle)
 {
@@ -205,15 +209,21 @@ juce::AudioProcessorParameter* HostHarness::findParameter (const juce::String& i
 
 bool HostHarness::createInstance (const juce::File& bundle, double newSampleRate, int newBlockSize, juce::String& error)
 {
+    instance.reset();
+    lv2Folder.deleteRecursively();
     pluginFormat = formatOfBundle (bundle);
     juce::String identifier = bundle.getFullPathName();
 
     if (pluginFormat == PluginFormat::lv2)
     {
+        // LV2 hosts load every bundle in the folders they search: this one holds only ours.
+        lv2Folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("quorva-lv2", {}, false);
+        lv2Folder.createDirectory();
+        bundle.createSymbolicLink (lv2Folder.getChildFile (bundle.getFileName()), false);
+
         format = makeLv2Format();
         identifier = lv2PluginUri (bundle);
-        // The folder holding the bundle; LV2 hosts load bundles from such folders.
-        format->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false);
+        format->searchPathsForPlugins (juce::FileSearchPath (lv2Folder.getFullPathName()), false);
     }
     else
     {

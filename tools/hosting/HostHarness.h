@@ -51,8 +51,9 @@ enum class PluginFormat { vst3, lv2 };
 PluginFormat formatOfBundle (const juce::File& bundle);
 
 /** Loads a built .vst3 or .lv2 bundle in-process, the way a host does, and drives it block by
-    block. An LV2 bundle is loaded from its own folder: the plug-ins installed in the user's home
-    are never read, so that an installed copy cannot stand in for the bundle asked for. */
+    block. An LV2 bundle is loaded alone, through a private folder that links to it: neither the
+    plug-ins installed in the user's home nor the bundle's neighbours are read, so that no other
+    copy can stand in for the bundle asked for. */
 class HostHarness
 {
 public:
@@ -126,6 +127,7 @@ private:
     PluginFormat pluginFormat = PluginFormat::vst3;
     std::unique_ptr<juce::AudioPluginFormat> format;
     juce::File bundleFile;
+    juce::File lv2Folder;   // holds only a link to the LV2 bundle, while the plug-in lives
     juce::PluginDescription pluginDescription;
     std::unique_ptr<PlayHead> playHead;
     std::unique_ptr<juce::AudioPluginInstance> instance;
