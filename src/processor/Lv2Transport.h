@@ -6,8 +6,8 @@ namespace quorva
 {
 /** Gives every block of an LV2 host a transport position.
 
-    An LV2 host sends its time position only when the transport does something else than play
-    on (start, stop, a jump, a new tempo), and the framework's LV2 wrapper hands the processor
+    An LV2 host may send its time position only when the transport does something else than
+    play on (start, stop, a jump, a new tempo), and the framework's LV2 wrapper hands the processor
     that position for the block in which it arrived alone. Between two reports the transport
     plays on as last reported: the song position and sample time advance by the blocks played
     since, at the reported tempo, measured from the report so that no error adds up. Before the first report there is no position at all, as with a
