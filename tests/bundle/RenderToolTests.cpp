@@ -158,7 +158,8 @@ TEST_F (RenderToolTest, RefusesAStateThePluginWouldIgnoreAndKeepsTheFile)
 
         juce::MemoryBlock after;
         file ("project.state").loadFileAsData (after);
-        EXPECT_EQ (after, bytes);
+        // As text: the framework compares an empty block by passing its null data to memcmp.
+        EXPECT_EQ (after.toBase64Encoding(), bytes.toBase64Encoding());
     }
 }
 
