@@ -1,6 +1,7 @@
 // quorva-render: plays the built plug-in for a number of bars without a DAW, prints the MIDI it
 // sends and writes it as a Standard MIDI File.
 
+#include "common/CommandLine.h"
 #include "common/OutputFile.h"
 #include "common/StateFile.h"
 #include "hosting/HostHarness.h"
@@ -97,35 +98,19 @@ bool parseOptions (const juce::StringArray& args, Options& options, juce::String
         const bool takesFile = arg == "--bundle" || arg == "--out" || arg == "--state" || arg == "--save-state";
         const bool takesValue = takesFile || arg == "--bars" || arg == "--tempo" || arg == "--sample-rate"
                              || arg == "--block-size" || arg == "--set";
+        juce::String value;
 
-        if (! takesValue)
-        {
-            error = "unknown option '" + arg + "' (see --help)";
+        if (! takeOptionValue (args, i, takesValue, takesFile, value, error))
             return false;
-        }
 
-        if (i + 1 >= args.size())
-        {
-            error = arg + " needs a value";
-            return false;
-        }
-
-        const auto value = args[++i];
-
-        if (takesFile && value.isEmpty())
-        {
-            error = arg + " needs a file name";
-            return false;
-        }
-
-        const auto file = [&value] { return juce::File::getCurrentWorkingDirectory().getChildFile (value); };
+        const auto file = [&value] { return commandLineFile (value); };
         const auto number = [&] (double low, double high, bool whole, auto& target)
         {
             const auto parsed = numberInRange (value, low, high, whole);
 
             if (! parsed.has_value())
-                error = "bad value '" + value + "' for " + arg + ": expected " + (whole ? "a whole number" : "a decimal number")
-                      + " from " + juce::String (low) + " to " + juce::String (high);
+                error = badValueMessage (arg, value, juce::String (whole ? "a whole number" : "a decimal number")
+                                                     + " from " + juce::String (low) + " to " + juce::String (high));
             else
                 target = (std::remove_reference_t<decltype (target)>) *parsed;
 

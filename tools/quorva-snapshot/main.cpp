@@ -1,6 +1,7 @@
 // quorva-snapshot: draws the plug-in's editor, as a state file and a playing position leave it,
 // into a PNG picture, without a host and without a display.
 
+#include "common/CommandLine.h"
 #include "common/OutputFile.h"
 #include "common/StateFile.h"
 #include "editor/EditorLayout.h"
@@ -79,31 +80,14 @@ bool parseOptions (const juce::StringArray& args, Options& options, juce::String
 
         const bool takesFile = arg == "--out" || arg == "--state";
         const bool takesNumber = arg == "--width" || arg == "--stage" || arg == "--transpose-step" || arg == "--chain-step";
+        juce::String value;
 
-        if (! takesFile && ! takesNumber)
-        {
-            error = "unknown option '" + arg + "' (see --help)";
+        if (! tools::takeOptionValue (args, i, takesFile || takesNumber, takesFile, value, error))
             return false;
-        }
-
-        if (i + 1 >= args.size())
-        {
-            error = arg + " needs a value";
-            return false;
-        }
-
-        const auto value = args[++i];
 
         if (takesFile)
         {
-            if (value.isEmpty())
-            {
-                error = arg + " needs a file name";
-                return false;
-            }
-
-            const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (value);
-            (arg == "--out" ? options.pictureFile : options.stateFile) = file;
+            (arg == "--out" ? options.pictureFile : options.stateFile) = tools::commandLineFile (value);
             continue;
         }
 
@@ -113,8 +97,7 @@ bool parseOptions (const juce::StringArray& args, Options& options, juce::String
 
         if (! number.has_value())
         {
-            error = "bad value '" + value + "' for " + arg + ": expected a whole number from "
-                  + juce::String (low) + " to " + juce::String (high);
+            error = tools::badValueMessage (arg, value, "a whole number from " + juce::String (low) + " to " + juce::String (high));
             return false;
         }
 
