@@ -12,6 +12,7 @@ packages=(
     xvfb
     fontconfig-config fonts-dejavu-core
     python3-mido
+    lilv-utils lv2-dev
 )
 
 missing=()

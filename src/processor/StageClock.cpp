@@ -28,7 +28,10 @@ void StageSequencerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffe
     block.dueNoteOff = findDueNoteOff (block.numSamples);
 
     auto* head = getPlayHead();
-    const auto info = head != nullptr ? head->getPosition() : juce::Optional<juce::AudioPlayHead::PositionInfo>();
+    auto info = head != nullptr ? head->getPosition() : juce::Optional<juce::AudioPlayHead::PositionInfo>();
+
+    if (wrapperType == wrapperType_LV2)
+        info = lv2Transport.follow (info, block.numSamples, currentSampleRate.load());
 
     if (info.hasValue() && ! info->getIsPlaying())
     {

@@ -35,6 +35,7 @@ const juce::String StageSequencerAudioProcessor::getProgramName (int)
 void StageSequencerAudioProcessor::prepareToPlay (double sampleRate, int)
 {
     currentSampleRate = sampleRate;
+    lv2Transport.reset();
     resetPlaybackState();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Lv2Transport.h"
 #include "ParameterTable.h"
 #include "PlaybackState.h"
 #include "Scale.h"
@@ -174,6 +175,7 @@ private:
     std::atomic<uint32_t> modelRevision { 1 };
     PlaybackState playback;
     std::atomic<double> currentSampleRate { 44100.0 };
+    Lv2TransportFollower lv2Transport;      // audio thread; used only inside the LV2 wrapper
 
     juce::Random random;        // RANDOM and MUTATE, message thread
     juce::Random engineRandom;  // Random and Walker directions and probability, audio thread

@@ -142,3 +142,15 @@ TEST (AudioThreadAllocations, NoneInAnyPlaybackScenario)
         EXPECT_EQ (q.allocationsOver (300, scenario.blockSize, perBlock), 0) << scenario.name;
     }
 }
+
+TEST (AudioThreadAllocations, NoneInsideTheLv2Wrapper)
+{
+    // Inside the LV2 wrapper the processor plays on between the host's position reports.
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_LV2);
+    QuietHost q;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    ASSERT_EQ (q.host.processor.wrapperType, juce::AudioProcessor::wrapperType_LV2);
+
+    setUpBusyPattern (q.host.processor);
+    EXPECT_EQ (q.allocationsOver (300, 512, [&] (int b) { q.host.playHead.hasPosition = b % 50 == 0; }), 0);
+}

@@ -6,7 +6,12 @@
 
 namespace quorva::test
 {
-inline juce::File builtBundle()     { return juce::File (QUORVA_TEST_BUNDLE); }
+using hosting::PluginFormat;
+
+inline juce::File builtBundle (PluginFormat format = PluginFormat::vst3)
+{
+    return juce::File (format == PluginFormat::lv2 ? QUORVA_TEST_LV2_BUNDLE : QUORVA_TEST_BUNDLE);
+}
 
 /** A Standard MIDI File read back by the framework's reader; no tracks when it cannot be read. */
 inline juce::MidiFile readMidiFile (const juce::File& file)
@@ -20,8 +25,8 @@ inline juce::MidiFile readMidiFile (const juce::File& file)
     return midiFile;
 }
 
-/** A fresh instance of the built module, loaded and prepared as a host does, transport playing
-    from the start of the song at 120 bpm. */
+/** A fresh instance of the built VST3 module, loaded and prepared as a host does, transport
+    playing from the start of the song at 120 bpm. */
 class BundleTest : public ::testing::Test
 {
 protected:
@@ -33,6 +38,31 @@ protected:
 
     hosting::HostHarness host;
 };
+
+/** The same for each plug-in format: every test runs once through the VST3 module and once
+    through the LV2 bundle. */
+class EveryFormatTest : public ::testing::TestWithParam<PluginFormat>
+{
+protected:
+    void SetUp() override
+    {
+        juce::String error;
+        ASSERT_TRUE (host.load (builtBundle (format()), 48000.0, 512, error)) << error;
+    }
+
+    PluginFormat format() const   { return GetParam(); }
+    bool isLv2() const            { return format() == PluginFormat::lv2; }
+
+    hosting::HostHarness host;
+};
+
+/** The formats a test of every format runs through, named in the test names. */
+inline const auto everyFormat = ::testing::Values (PluginFormat::vst3, PluginFormat::lv2);
+
+inline std::string formatName (const ::testing::TestParamInfo<PluginFormat>& info)
+{
+    return info.param == PluginFormat::lv2 ? "LV2" : "VST3";
+}
 
 inline std::vector<hosting::MidiEvent> noteOns (const std::vector<hosting::MidiEvent>& events)
 {

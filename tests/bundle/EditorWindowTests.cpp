@@ -155,7 +155,23 @@ TEST_F (EditorWindowTest, OpensAtTheRememberedWidthResizesAndRemembersAtClose)
     EXPECT_EQ (reopened.editor->getHeight(), 840);
 }
 
-TEST_F (EditorWindowTest, OpensAndClosesManyTimesWhileProcessing)
+/** The same in each plug-in format: the editor is the LV2 plug-in's UI as well. */
+struct EditorWindowFormatTest : EveryFormatTest
+{
+    void SetUp() override
+    {
+        if (! haveDisplay())
+            GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+
+        EveryFormatTest::SetUp();
+    }
+
+    TemporaryHome home;
+};
+
+INSTANTIATE_TEST_SUITE_P (Formats, EditorWindowFormatTest, everyFormat, formatName);
+
+TEST_P (EditorWindowFormatTest, OpensAndClosesManyTimesWhileProcessing)
 {
     host.setParameter ("global_length", 5.0f);
 
@@ -165,6 +181,12 @@ TEST_F (EditorWindowTest, OpensAndClosesManyTimesWhileProcessing)
         ASSERT_NE (window.editor, nullptr);
         host.setParameter ("stage1_pitch", (float) (40 + round));
         runHost (host, 60);
+
+        if (round == 0)
+        {
+            EXPECT_EQ (window.editor->getWidth(), 1050);
+            EXPECT_EQ (window.editor->getHeight(), 630);
+        }
     }
 
     const auto events = host.play (48000);

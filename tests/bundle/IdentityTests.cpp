@@ -1,4 +1,4 @@
-// What a host reads from the built module before it plays anything.
+// What a host reads from the built plug-in before it plays anything, in each format.
 
 #include "BundleTestSupport.h"
 
@@ -16,16 +16,22 @@ Layout outputLayout (const juce::AudioChannelSet& set)
 }
 } // namespace
 
-TEST_F (BundleTest, DescribesItselfAsTheInstrument)
+INSTANTIATE_TEST_SUITE_P (Formats, EveryFormatTest, everyFormat, formatName);
+
+TEST_P (EveryFormatTest, DescribesItselfAsTheInstrument)
 {
     const auto& description = host.description();
     EXPECT_EQ (description.name, "QUORVA SEQ");
     EXPECT_EQ (description.manufacturerName, "MARROWTON");
     EXPECT_EQ (description.version, "1.0.0");
-    EXPECT_EQ (description.category, "Instrument|Synth");
-    EXPECT_EQ (description.pluginFormatName, "VST3");
+    EXPECT_EQ (description.category, isLv2() ? "Instrument Plugin" : "Instrument|Synth");
+    EXPECT_EQ (description.pluginFormatName, isLv2() ? "LV2" : "VST3");
     EXPECT_TRUE (description.isInstrument);
     EXPECT_EQ (host.plugin().getName(), "QUORVA SEQ");
+
+    // An LV2 host knows the plug-in by its URI, the same whatever the version or folder.
+    if (isLv2())
+        EXPECT_EQ (description.fileOrIdentifier, QUORVA_LV2_URI);
 }
 
 TEST_F (BundleTest, FactoryNamesTheMakerAndTheSdk)
@@ -43,7 +49,7 @@ TEST_F (BundleTest, FactoryNamesTheMakerAndTheSdk)
     EXPECT_EQ (info.sdkVersion, "VST 3.7.2");
 }
 
-TEST_F (BundleTest, HasOneStereoOutputAndMidiBothWays)
+TEST_P (EveryFormatTest, HasOneStereoOutputAndMidiBothWays)
 {
     auto& plugin = host.plugin();
     EXPECT_EQ (plugin.getBusCount (true), 0);
@@ -58,7 +64,7 @@ TEST_F (BundleTest, HasOneStereoOutputAndMidiBothWays)
     EXPECT_TRUE (plugin.producesMidi());
 }
 
-TEST_F (BundleTest, AcceptsOnlyAStereoOutput)
+TEST_P (EveryFormatTest, AcceptsOnlyAStereoOutput)
 {
     auto& plugin = host.plugin();
     plugin.releaseResources();   // layouts are negotiated while the instance is inactive
@@ -69,7 +75,7 @@ TEST_F (BundleTest, AcceptsOnlyAStereoOutput)
     EXPECT_EQ (plugin.getBus (false, 0)->getCurrentLayout(), juce::AudioChannelSet::stereo());
 }
 
-TEST_F (BundleTest, PublishesOneNamedProgram)
+TEST_P (EveryFormatTest, PublishesOneNamedProgram)
 {
     EXPECT_EQ (host.getProgramNames(), juce::StringArray ("Default"));
 }

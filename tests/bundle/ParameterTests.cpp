@@ -1,4 +1,5 @@
-// The 149 parameters as a host lists them, written out independently of the plug-in's own table.
+// The 149 parameters as a host lists them in each format, written out independently of the
+// plug-in's own table.
 
 #include "BundleTestSupport.h"
 
@@ -14,6 +15,7 @@ struct Expected
     int steps;
     float defaultValue;   // normalised
     juce::String defaultText;
+    juce::String lv2DefaultText = {};   // where an LV2 host shows another text: the plain number
 };
 
 std::vector<Expected> expectedParameters()
@@ -21,7 +23,7 @@ std::vector<Expected> expectedParameters()
     const std::vector<Expected> stage {
         { "pitch",       "Pitch",       continuous, 60.0f / 127.0f,          "60" },
         { "pulses",      "Pulses",      continuous, 0.0f,                    "1" },
-        { "probability", "Probability", continuous, 1.0f,                    "1.00" },
+        { "probability", "Probability", continuous, 1.0f,                    "1.00", "1" },
         { "gate",        "Gate",        continuous, 0.70f / 0.95f,           "0.75" },
         { "ratchet",     "Ratchet",     continuous, 0.0f,                    "1" },
         { "velocity",    "Velocity",    continuous, 99.0f / 126.0f,          "100" },
@@ -40,7 +42,7 @@ std::vector<Expected> expectedParameters()
     for (int n = 1; n <= 8; ++n)
         for (const auto& p : stage)
             all.push_back ({ "stage" + juce::String (n) + "_" + p.id, "Stage " + juce::String (n) + " " + p.name,
-                             p.steps, p.defaultValue, p.defaultText });
+                             p.steps, p.defaultValue, p.defaultText, p.lv2DefaultText });
 
     const std::vector<Expected> globals {
         { "global_direction",     "Direction",        5,          0.0f,            "Forward" },
@@ -79,34 +81,62 @@ juce::String vstParameterId (const juce::String& id)
 {
     return juce::String ((juce::uint32) id.hashCode() & 0x7fffffffu);
 }
+
+/** The parameter ids in the order the LV2 bundle declares them writable. */
+juce::StringArray lv2DeclaredOrder()
+{
+    const auto description = builtBundle (PluginFormat::lv2).getChildFile ("dsp.ttl").loadFileAsString();
+    const auto list = description.fromFirstOccurrenceOf ("patch:writable", false, false).upToFirstOccurrenceOf (";", false, false);
+    juce::StringArray ids;
+
+    for (auto entry : juce::StringArray::fromTokens (list, ",", {}))
+        ids.add (entry.trim().fromFirstOccurrenceOf ("plug:", false, false));
+
+    return ids;
+}
 } // namespace
 
-TEST_F (BundleTest, ListsTheParametersInHostOrder)
+TEST_P (EveryFormatTest, ListsTheParametersInHostOrder)
 {
     const auto expected = expectedParameters();
     ASSERT_EQ (expected.size(), 149u);
 
-    const auto& parameters = host.plugin().getParameters();
-    ASSERT_GT (parameters.size(), 149);
-    EXPECT_EQ (parameters[149]->getName (100), "Bypass");   // the wrapper's own parameters follow ours
+    juce::StringArray expectedIds;
+
+    for (const auto& e : expected)
+        expectedIds.add (e.id);
+
+    if (isLv2())
+    {
+        // LV2 hosts order the parameters themselves; the bundle declares them in the plug-in's order.
+        EXPECT_EQ (lv2DeclaredOrder(), expectedIds);
+    }
+    else
+    {
+        const auto& parameters = host.plugin().getParameters();
+        ASSERT_GT (parameters.size(), 149);
+        EXPECT_EQ (parameters[149]->getName (100), "Bypass");   // the wrapper's own parameters follow ours
+    }
 
     for (int index = 0; index < 149; ++index)
     {
         const auto& e = expected[(size_t) index];
-        const auto* parameter = host.plugin().getHostedParameter (index);
-        SCOPED_TRACE ("host index " + juce::String (index) + ", " + e.id);
+        SCOPED_TRACE ("index " + juce::String (index) + ", " + e.id);
+        const auto* parameter = dynamic_cast<const juce::HostedAudioProcessorParameter*> (host.findParameter (e.id));
+        ASSERT_NE (parameter, nullptr);
 
-        EXPECT_EQ (parameter->getParameterID(), vstParameterId (e.id));
+        EXPECT_EQ (parameter->getParameterID(), isLv2() ? "des:" QUORVA_LV2_URI ":" + e.id : vstParameterId (e.id));
         EXPECT_EQ (parameter->getName (100), e.name);
         EXPECT_EQ (parameter->getNumSteps(), e.steps);
         EXPECT_NEAR (parameter->getDefaultValue(), e.defaultValue, 1.0e-6f);
-        EXPECT_EQ (parameter->getText (parameter->getDefaultValue(), 100), e.defaultText);
+        EXPECT_EQ (parameter->getText (parameter->getDefaultValue(), 100),
+                   isLv2() && e.lv2DefaultText.isNotEmpty() ? e.lv2DefaultText : e.defaultText);
         EXPECT_NEAR (parameter->getValue(), e.defaultValue, 1.0e-6f);
         EXPECT_TRUE (parameter->isAutomatable());
     }
 }
 
-TEST_F (BundleTest, ParametersSetByIdReachThePlugin)
+TEST_P (EveryFormatTest, ParametersSetByIdReachThePlugin)
 {
     // Each edit shows in the notes: 1/8T pulses last 8000 samples at 120 bpm, 48 kHz.
     ASSERT_TRUE (host.setParameter ("global_rate", juce::String ("1/8T")));

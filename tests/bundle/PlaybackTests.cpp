@@ -1,4 +1,5 @@
-// Playing the built module as a host does, including what standard VST3 validators put it through.
+// Playing the built plug-in as a host does, in each format, including what standard VST3
+// validators put it through.
 
 #include "BundleTestSupport.h"
 
@@ -37,7 +38,7 @@ std::vector<juce::int64> everyBoundary (double pulseSamples, juce::int64 length)
 }
 } // namespace
 
-TEST_F (BundleTest, DefaultPatternPlaysSixteenthsWithThreeQuarterGates)
+TEST_P (EveryFormatTest, DefaultPatternPlaysSixteenthsWithThreeQuarterGates)
 {
     const auto events = host.play (2 * 4 * 24000);   // two bars at 120 bpm, 48 kHz
 
@@ -121,7 +122,7 @@ TEST_F (BundleTest, ABlockWithoutASongPositionSendsNothingAndKeepsTheNote)
     EXPECT_LE (events[0].sample, 6000);
 }
 
-TEST_F (BundleTest, KeepsTimeAtEveryBlockSizeAndSampleRate)
+TEST_P (EveryFormatTest, KeepsTimeAtEveryBlockSizeAndSampleRate)
 {
     // One instance re-prepared again and again, each run starting over from the song start.
     std::vector<hosting::MidiEvent> all;
@@ -163,16 +164,15 @@ TEST_F (BundleTest, KeepsTimeAtEveryBlockSizeAndSampleRate)
     expectNotesBalanced (all);
 }
 
-TEST_F (BundleTest, SurvivesRandomParameterChangesWhilePlaying)
+TEST_P (EveryFormatTest, SurvivesRandomParameterChangesWhilePlaying)
 {
     juce::Random random (20240611);
-    auto& parameters = host.plugin().getParameters();
     std::vector<hosting::MidiEvent> all;
 
     for (int block = 0; block < 2000; ++block)
     {
         for (int change = 0; change < 3; ++change)
-            parameters[random.nextInt (numParameters)]->setValue (random.nextFloat());
+            host.findParameter (parameterTable()[(size_t) random.nextInt (numParameters)].id)->setValue (random.nextFloat());
 
         const auto startSample = host.transport.timeInSamples;
         const auto events = host.play (host.getBlockSize());
@@ -195,7 +195,7 @@ TEST_F (BundleTest, SurvivesRandomParameterChangesWhilePlaying)
     expectNotesBalanced (all);
 }
 
-TEST_F (BundleTest, PassesIncomingMidiThroughUnchanged)
+TEST_P (EveryFormatTest, PassesIncomingMidiThroughUnchanged)
 {
     // Controllers go at sample 0: this host turns incoming controllers into parameter changes,
     // which take effect at the block start.
@@ -227,7 +227,7 @@ TEST_F (BundleTest, PassesIncomingMidiThroughUnchanged)
     }
 }
 
-TEST_F (BundleTest, StateSurvivesARoundTripThroughAFreshInstance)
+TEST_P (EveryFormatTest, StateSurvivesARoundTripThroughAFreshInstance)
 {
     ASSERT_TRUE (host.setParameter ("stage3_pitch", 64.0f));
     ASSERT_TRUE (host.setParameter ("global_rate", juce::String ("1/8")));
@@ -243,7 +243,7 @@ TEST_F (BundleTest, StateSurvivesARoundTripThroughAFreshInstance)
 
     hosting::HostHarness fresh;
     juce::String error;
-    ASSERT_TRUE (fresh.load (builtBundle(), 48000.0, 512, error)) << error;
+    ASSERT_TRUE (fresh.load (builtBundle (format()), 48000.0, 512, error)) << error;
     fresh.setPluginState (saved);
     EXPECT_EQ (fresh.getPluginState(), saved);
 
@@ -253,7 +253,7 @@ TEST_F (BundleTest, StateSurvivesARoundTripThroughAFreshInstance)
     EXPECT_EQ (ons[2].message.getNoteNumber(), 64);
 }
 
-TEST_F (BundleTest, WholeStateWithMemoriesAndChainSurvivesAHostProject)
+TEST_P (EveryFormatTest, WholeStateWithMemoriesAndChainSurvivesAHostProject)
 {
     // A project as a user leaves it (saved by the plug-in itself): edited pattern and globals,
     // transpose, M1 and M5 filled, a chain that plays them, and the preset name
@@ -268,7 +268,7 @@ TEST_F (BundleTest, WholeStateWithMemoriesAndChainSurvivesAHostProject)
 
     hosting::HostHarness reopened;
     juce::String error;
-    ASSERT_TRUE (reopened.load (builtBundle(), 48000.0, 512, error)) << error;
+    ASSERT_TRUE (reopened.load (builtBundle (format()), 48000.0, 512, error)) << error;
     reopened.setPluginState (host.getPluginState());
     EXPECT_EQ (reopened.getPluginState(), project);
 

@@ -329,3 +329,29 @@ TEST_F (RenderToolTest, EndsAsAHostStoppingAtTheEndOfTheLastBar)
     EXPECT_EQ (last.getTimeStamp(), 3840.0);
 }
 } // namespace quorva::test
+
+namespace quorva::test
+{
+TEST_F (RenderToolTest, PlaysAnLv2BundleAsTheVst3Module)
+{
+    const juce::StringArray pattern { "--bars", "2", "--tempo", "97", "--set", "global_rate=1/16T",
+                                      "--set", "stage2_ratchet=3", "--set", "stage3_pitch=64", "--save-state", "saved.state" };
+    const auto vst3 = render (pattern);
+    ASSERT_EQ (vst3.exitCode, 0) << vst3.err;
+    ASSERT_TRUE (vst3.out.startsWith ("QUORVA SEQ 1.0.0: 2 bars at 97 bpm"));
+
+    juce::MemoryBlock vst3State;
+    ASSERT_TRUE (file ("saved.state").loadFileAsData (vst3State));
+
+    auto withLv2 = pattern;
+    withLv2.addArray ({ "--bundle", QUORVA_TEST_LV2_BUNDLE });
+    const auto lv2 = render (withLv2);
+    ASSERT_EQ (lv2.exitCode, 0) << lv2.err;
+    EXPECT_EQ (lv2.out, vst3.out);
+
+    // The same state block comes out of both formats.
+    juce::MemoryBlock lv2State;
+    ASSERT_TRUE (file ("saved.state").loadFileAsData (lv2State));
+    EXPECT_EQ (lv2State, vst3State);
+}
+} // namespace quorva::test

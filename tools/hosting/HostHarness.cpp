@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 
 namespace quorva::hosting
 {
@@ -20,6 +21,85 @@ namespace
     bool isPlayable (double sampleRate, int blockSize)
     {
         return std::isfinite (sampleRate) && sampleRate > 0.0 && blockSize > 0;
+    }
+
+    /** Points HOME at an empty folder while it lives, so that what looks in "~" finds nothing. */
+    class ScopedEmptyHome
+    {
+    public:
+        ScopedEmptyHome()
+            : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("quorva-home", {}, false)),
+              previous (std::getenv ("HOME") != nullptr ? std::optional<std::string> (std::getenv ("HOME")) : std::nullopt)
+        {
+            folder.createDirectory();
+            setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+        }
+
+        ~ScopedEmptyHome()
+        {
+            if (previous.has_value())
+                setenv ("HOME", previous->c_str(), 1);
+            else
+                unsetenv ("HOME");
+
+            folder.deleteRecursively();
+        }
+
+    private:
+        juce::File folder;
+        std::optional<std::string> previous;
+    };
+
+    /** JUCE's LV2 host reads the default plug-in folders (the user's "~/.lv2" first) as it is
+        made; it is made here with an empty home. */
+    std::unique_ptr<juce::AudioPluginFormat> makeLv2Format()
+    {
+        const ScopedEmptyHome emptyHome;
+        return std::make_unique<juce::LV2PluginFormat>();
+    }
+
+    /** The URI of the plug-in an LV2 bundle's manifest describes; empty when it names none. */
+    juce::String lv2PluginUri (const juce::File& bundle)
+    {
+        const auto manifest = bundle.getChildFile ("manifest.ttl").loadFileAsString();
+        const auto type = manifest.indexOf ("a lv2:Plugin");
+
+        if (type < 0)
+            return {};
+
+        const auto head = manifest.substring (0, type);
+        const auto open = head.lastIndexOfChar ('<');
+        const auto close = head.lastIndexOfChar ('>');
+        return open >= 0 && close > open ? head.substring (open + 1, close) : juce::String();
+    }
+
+    /** The release an LV2 bundle's plug-in declares ("doap:revision"); empty when it names none. */
+    juce::String lv2Revision (const juce::File& bundle)
+    {
+        for (const auto& data : bundle.findChildFiles (juce::File::findFiles, false, "*.ttl"))
+        {
+            const auto text = data.loadFileAsString();
+            const auto at = text.indexOf ("doap:revision");
+
+            if (at >= 0)
+                return text.substring (at).fromFirstOccurrenceOf ("\"", false, false).upToFirstOccurrenceOf ("\"", false, false);
+        }
+
+        return {};
+    }
+
+    /** Where the plug-in's own bytes sit in an LV2 host's saved state: a base64 text under the
+        plug-in's "StateString" property. An empty range when there is none. */
+    juce::Range<int> lv2StateText (const juce::String& hostState)
+    {
+        const auto property = hostState.indexOf ("StateString>");
+
+        if (property < 0)
+            return {};
+
+        const auto open = hostState.indexOfChar (property, '"');
+        const auto close = open >= 0 ? hostState.indexOfChar (open + 1, '"') : -1;
+        return close > open ? juce::Range<int> (open + 1, close) : juce::Range<int>();
     }
 
     std::optional<float> withinRange (const ParameterDefinition& definition, double value)
@@ -37,11 +117,11 @@ namespace
 //==============================================================================
 struct HostHarness::PlayHead : juce::AudioPlayHead
 {
-    explicit PlayHead (const Transport& t) : transport (t) {}
+    PlayHead (const Transport& t, const bool& report) : transport (t), reportThisBlock (report) {}
 
     juce::Optional<PositionInfo> getPosition() const override
     {
-        if (transport.report == Transport::Report::noPosition)
+        if (transport.report == Transport::Report::noPosition || ! reportThisBlock)
             return {};
 
         PositionInfo info;
@@ -56,26 +136,29 @@ struct HostHarness::PlayHead : juce::AudioPlayHead
     }
 
     const Transport& transport;
+    const bool& reportThisBlock;
 };
 
-HostHarness::HostHarness() : playHead (std::make_unique<PlayHead> (transport)) {}
+HostHarness::HostHarness() : playHead (std::make_unique<PlayHead> (transport, reportThisBlock)) {}
 
-HostHarness::~HostHarness() = default;
+HostHarness::~HostHarness()
+{
+    instance.reset();
+    lv2Folder.deleteRecursively();   // the link, never the bundle it points to
+}
+
+PluginFormat formatOfBundle (const juce::File& bundle)
+{
+    return bundle.hasFileExtension ("lv2") ? PluginFormat::lv2 : PluginFormat::vst3;
+}
 
 bool HostHarness::load (const juce::File& bundle, double newSampleRate, int newBlockSize, juce::String& error)
 {
+    const auto formatName = formatOfBundle (bundle) == PluginFormat::lv2 ? juce::String ("LV2") : juce::String ("VST3");
+
     if (! bundle.isDirectory())
     {
-        error = "no VST3 bundle at " + bundle.getFullPathName();
-        return false;
-    }
-
-    juce::OwnedArray<juce::PluginDescription> types;
-    format.findAllTypesForFile (types, bundle.getFullPathName());
-
-    if (types.isEmpty())
-    {
-        error = "no VST3 plug-in found in " + bundle.getFullPathName();
+        error = "no " + formatName + " bundle at " + bundle.getFullPathName();
         return false;
     }
 
@@ -85,8 +168,86 @@ bool HostHarness::load (const juce::File& bundle, double newSampleRate, int newB
         return false;
     }
 
+    if (! createInstance (bundle, newSampleRate, newBlockSize, error))
+        return false;
+
+    bundleFile = bundle;
+    findHostedParameters();
+    return prepare (newSampleRate, newBlockSize);
+}
+
+void HostHarness::findHostedParameters()
+{
+    hostedParameters.assign ((size_t) numParameters, nullptr);
+    const auto& hosted = instance->getParameters();
+
+    for (int index = 0; index < hosted.size(); ++index)
+    {
+        if (pluginFormat == PluginFormat::vst3)
+        {
+            // A VST3 host keeps the plug-in's order and names parameters by a hash of their ids.
+            if (index < numParameters)
+                hostedParameters[(size_t) index] = hosted[index];
+
+            continue;
+        }
+
+        // JUCE's LV2 host names a parameter by its URI, the plug-in's URI and ":" and the id.
+        const auto* parameter = dynamic_cast<const juce::HostedAudioProcessorParameter*> (hosted[index]);
+        const auto own = parameter != nullptr ? findParameterIndex (parameter->getParameterID().fromLastOccurrenceOf (":", false, false)) : -1;
+
+        if (own >= 0)
+            hostedParameters[(size_t) own] = hosted[index];
+    }
+}
+
+juce::AudioProcessorParameter* HostHarness::findParameter (const juce::String& id) const
+{
+    const auto index = findParameterIndex (id);
+    return index >= 0 && (size_t) index < hostedParameters.size() ? hostedParameters[(size_t) index] : nullptr;
+}
+
+bool HostHarness::createInstance (const juce::File& bundle, double newSampleRate, int newBlockSize, juce::String& error)
+{
+    instance.reset();
+    lv2Folder.deleteRecursively();
+    pluginFormat = formatOfBundle (bundle);
+    juce::String identifier = bundle.getFullPathName();
+
+    if (pluginFormat == PluginFormat::lv2)
+    {
+        // LV2 hosts load every bundle in the folders they search: this one holds only ours.
+        lv2Folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("quorva-lv2", {}, false);
+        lv2Folder.createDirectory();
+        bundle.createSymbolicLink (lv2Folder.getChildFile (bundle.getFileName()), false);
+
+        format = makeLv2Format();
+        identifier = lv2PluginUri (bundle);
+        format->searchPathsForPlugins (juce::FileSearchPath (lv2Folder.getFullPathName()), false);
+    }
+    else
+    {
+        format = std::make_unique<juce::VST3PluginFormat>();
+    }
+
+    juce::OwnedArray<juce::PluginDescription> types;
+
+    if (identifier.isNotEmpty())
+        format->findAllTypesForFile (types, identifier);
+
+    if (types.isEmpty())
+    {
+        error = "no " + format->getName() + " plug-in found in " + bundle.getFullPathName();
+        return false;
+    }
+
     pluginDescription = *types.getFirst();
-    instance = format.createInstanceFromDescription (pluginDescription, newSampleRate, newBlockSize, error);
+
+    // JUCE's LV2 host leaves the version empty; hosts read it from the bundle's description.
+    if (pluginFormat == PluginFormat::lv2 && pluginDescription.version.isEmpty())
+        pluginDescription.version = lv2Revision (bundle);
+
+    instance = format->createInstanceFromDescription (pluginDescription, newSampleRate, newBlockSize, error);
 
     if (instance == nullptr)
     {
@@ -94,8 +255,7 @@ bool HostHarness::load (const juce::File& bundle, double newSampleRate, int newB
         return false;
     }
 
-    bundleFile = bundle;
-    return prepare (newSampleRate, newBlockSize);
+    return true;
 }
 
 bool HostHarness::prepare (double newSampleRate, int newBlockSize)
@@ -106,6 +266,7 @@ bool HostHarness::prepare (double newSampleRate, int newBlockSize)
     sampleRate = newSampleRate;
     blockSize = newBlockSize;
 
+    afterLastBlock.reset();   // a host reports its transport again to a plug-in prepared anew
     instance->releaseResources();
     instance->setRateAndBufferSizeDetails (sampleRate, blockSize);
     instance->prepareToPlay (sampleRate, blockSize);
@@ -120,6 +281,14 @@ std::vector<MidiEvent> HostHarness::processBlock (int numSamples, const juce::Mi
         return {};
 
     instance->setPlayHead (transport.report == Transport::Report::noPlayHead ? nullptr : playHead.get());
+    reportThisBlock = transport.report != Transport::Report::onChange || ! isContinuationOfLastBlock();
+    afterLastBlock = transport;
+
+    if (transport.playing)
+    {
+        afterLastBlock->timeInSamples += numSamples;
+        afterLastBlock->ppq += (double) numSamples * transport.bpm / (60.0 * sampleRate);
+    }
 
     juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), audio.getNumChannels(), numSamples);
     block.clear();
@@ -133,6 +302,14 @@ std::vector<MidiEvent> HostHarness::processBlock (int numSamples, const juce::Mi
         events.push_back ({ metadata.samplePosition, metadata.getMessage() });
 
     return events;
+}
+
+bool HostHarness::isContinuationOfLastBlock() const
+{
+    // A song position within a millionth of a quarter note: what blocks of doubles add up to.
+    return afterLastBlock.has_value() && transport.playing == afterLastBlock->playing
+        && transport.bpm == afterLastBlock->bpm && transport.timeInSamples == afterLastBlock->timeInSamples
+        && std::abs (transport.ppq - afterLastBlock->ppq) < 1.0e-6;
 }
 
 std::vector<MidiEvent> HostHarness::play (juce::int64 numSamples)
@@ -180,12 +357,12 @@ std::vector<MidiEvent> HostHarness::stop()
 
 bool HostHarness::setParameter (const juce::String& id, float plainValue)
 {
-    const auto index = findParameterIndex (id);
+    auto* parameter = findParameter (id);
 
-    if (index < 0)
+    if (parameter == nullptr)
         return false;
 
-    instance->getParameters()[index]->setValue (plainToNormalised (parameterTable()[(size_t) index], plainValue));
+    parameter->setValue (plainToNormalised (parameterTable()[(size_t) findParameterIndex (id)], plainValue));
     return true;
 }
 
@@ -204,18 +381,56 @@ juce::MemoryBlock HostHarness::getPluginState()
 {
     juce::MemoryBlock hostState, pluginState;
     instance->getStateInformation (hostState);
+
+    if (pluginFormat == PluginFormat::lv2)
+    {
+        const auto text = hostState.toString();
+        const auto range = lv2StateText (text);
+
+        if (! range.isEmpty())
+            pluginState.fromBase64Encoding (text.substring (range.getStart(), range.getEnd()));
+
+        return pluginState;
+    }
+
     extractPluginState (hostState, pluginState);
     return pluginState;
 }
 
 void HostHarness::setPluginState (const juce::MemoryBlock& pluginState)
 {
+    if (pluginFormat == PluginFormat::lv2)
+    {
+        // The host's own saved state with the plug-in's bytes put in place of those it holds.
+        juce::MemoryBlock current;
+        instance->getStateInformation (current);
+        const auto text = current.toString();
+        const auto range = lv2StateText (text);
+
+        if (range.isEmpty())
+            return;
+
+        const auto hostState = text.replaceSection (range.getStart(), range.getLength(), pluginState.toBase64Encoding());
+        instance->setStateInformation (hostState.toRawUTF8(), (int) hostState.getNumBytesAsUTF8());
+        return;
+    }
+
     const auto hostState = wrapPluginState (pluginState);
     instance->setStateInformation (hostState.getData(), (int) hostState.getSize());
 }
 
 juce::StringArray HostHarness::getProgramNames()
 {
+    if (pluginFormat == PluginFormat::lv2)
+    {
+        juce::StringArray presets;
+
+        for (int program = 0; program < instance->getNumPrograms(); ++program)
+            presets.add (instance->getProgramName (program));
+
+        return presets;
+    }
+
     struct ComponentFinder : juce::ExtensionsVisitor
     {
         void visitVST3Client (const VST3Client& client) override   { component = client.getIComponentPtr(); }
@@ -256,6 +471,9 @@ juce::StringArray HostHarness::getProgramNames()
 
 bool HostHarness::readFactoryInfo (FactoryInfo& info) const
 {
+    if (pluginFormat != PluginFormat::vst3)
+        return false;
+
     const auto binaries = bundleFile.getChildFile ("Contents").findChildFiles (juce::File::findFiles, true, "*.so");
 
     if (binaries.isEmpty())

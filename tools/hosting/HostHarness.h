@@ -18,7 +18,9 @@ struct Transport
         full,        // play state, song position, tempo and sample time
         noPlayHead,  // the instance gets no play head at all
         noPosition,  // a play head that has no position to give
-        noPpq        // a position without a song position in quarter notes
+        noPpq,       // a position without a song position in quarter notes
+        onChange     // the full position, but only in blocks where the transport did something
+                     // else than play on from the last block (as LV2 hosts send it)
     };
 
     Report report = Report::full;
@@ -42,7 +44,16 @@ struct FactoryInfo
     juce::String vendor, url, className, category, subCategories, classVendor, version, sdkVersion;
 };
 
-/** Loads a built .vst3 bundle in-process, the way a host does, and drives it block by block. */
+/** The plug-in formats the harness hosts. */
+enum class PluginFormat { vst3, lv2 };
+
+/** The format of a bundle, by its name: ".lv2" is an LV2 bundle, anything else a VST3 one. */
+PluginFormat formatOfBundle (const juce::File& bundle);
+
+/** Loads a built .vst3 or .lv2 bundle in-process, the way a host does, and drives it block by
+    block. An LV2 bundle is loaded alone, through a private folder that links to it: neither the
+    plug-ins installed in the user's home nor the bundle's neighbours are read, so that no other
+    copy can stand in for the bundle asked for. */
 class HostHarness
 {
 public:
@@ -54,6 +65,7 @@ public:
     bool load (const juce::File& bundle, double sampleRate, int blockSize, juce::String& error);
 
     juce::AudioPluginInstance& plugin()                  { return *instance; }
+    PluginFormat getFormat() const                       { return pluginFormat; }
     const juce::PluginDescription& description() const  { return pluginDescription; }
     double getSampleRate() const                         { return sampleRate; }
     int getBlockSize() const                             { return blockSize; }
@@ -78,6 +90,10 @@ public:
         so that the plug-in ends what still sounds; events carry the transport's sample time. */
     std::vector<MidiEvent> stop();
 
+    /** The host's parameter for one of the plug-in's parameter ids; null for an unknown id. An
+        LV2 host lists the parameters in an order of its own. */
+    juce::AudioProcessorParameter* findParameter (const juce::String& id) const;
+
     /** Sets a parameter by its id to a plain value (clamped to its range); it reaches the plug-in
         at the start of its next block. False for an unknown id. */
     bool setParameter (const juce::String& id, float plainValue);
@@ -92,23 +108,34 @@ public:
     /** Loads the plug-in's own state bytes, wrapped the way the host stores them. */
     void setPluginState (const juce::MemoryBlock& pluginState);
 
-    /** Program names of the module's program lists, read through its VST3 unit interface. */
+    /** Program names: for VST3 the module's program lists, read through its unit interface; for
+        LV2 the plug-in's presets. */
     juce::StringArray getProgramNames();
 
-    /** Reads the factory of the loaded module. False when the module has no such entries. */
+    /** Reads the factory of the loaded VST3 module. False for LV2 or when the module has no such
+        entries. */
     bool readFactoryInfo (FactoryInfo& info) const;
 
 private:
     struct PlayHead;
 
+    bool createInstance (const juce::File& bundle, double newSampleRate, int newBlockSize, juce::String& error);
+    void findHostedParameters();
+    bool isContinuationOfLastBlock() const;
+
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    juce::VST3PluginFormat format;
+    PluginFormat pluginFormat = PluginFormat::vst3;
+    std::unique_ptr<juce::AudioPluginFormat> format;
     juce::File bundleFile;
+    juce::File lv2Folder;   // holds only a link to the LV2 bundle, while the plug-in lives
     juce::PluginDescription pluginDescription;
     std::unique_ptr<PlayHead> playHead;
     std::unique_ptr<juce::AudioPluginInstance> instance;
+    std::vector<juce::AudioProcessorParameter*> hostedParameters;   // in the plug-in's own order
     juce::AudioBuffer<float> audio;
     juce::MidiBuffer midi;
+    std::optional<Transport> afterLastBlock;   // where the last block's transport played on to
+    bool reportThisBlock = true;
     double sampleRate = 48000.0;
     int blockSize = 512;
 };

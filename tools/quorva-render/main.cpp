@@ -27,7 +27,8 @@ it sends (bar.beat.tick, absolute sample, message) and optionally writes them to
 Standard MIDI File.
 
 Options:
-  --bundle PATH        the .vst3 bundle to load (default: the one built with this tool)
+  --bundle PATH        the .vst3 or .lv2 bundle to load (default: the VST3 module built
+                       with this tool); an .lv2 bundle is loaded from its own folder only
   --bars N             bars to play, 4 quarter notes each (default 4)
   --tempo BPM          tempo from 1 to 999 (default 120); with --out at least 3.5763, the
                        slowest tempo a MIDI file can hold

@@ -1,0 +1,74 @@
+#include "Lv2Transport.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quorva
+{
+namespace
+{
+    /** The tempo the engine plays a position at: the reported one when it is usable, else 120. */
+    double tempoOf (const juce::AudioPlayHead::PositionInfo& info) noexcept
+    {
+        const auto bpm = info.getBpm();
+        return (bpm.hasValue() && std::isfinite (*bpm) && *bpm > 0.0) ? std::max (*bpm, 1.0) : 120.0;
+    }
+
+    /** The report with a song position, from its sample position where it gives none. */
+    juce::AudioPlayHead::PositionInfo withSongPosition (juce::AudioPlayHead::PositionInfo info, double sampleRate) noexcept
+    {
+        const auto samples = info.getTimeInSamples();
+
+        if (! info.getPpqPosition().hasValue() && samples.hasValue() && std::isfinite (sampleRate) && sampleRate > 0.0)
+            info.setPpqPosition ((double) *samples / sampleRate * tempoOf (info) / 60.0);
+
+        return info;
+    }
+
+    juce::AudioPlayHead::PositionInfo playedOn (juce::AudioPlayHead::PositionInfo info, juce::int64 numSamples, double sampleRate) noexcept
+    {
+        if (const auto samples = info.getTimeInSamples())
+            info.setTimeInSamples (*samples + numSamples);
+
+        if (! (std::isfinite (sampleRate) && sampleRate > 0.0))
+            return info;
+
+        const auto seconds = (double) numSamples / sampleRate;
+
+        if (const auto time = info.getTimeInSeconds())
+            info.setTimeInSeconds (*time + seconds);
+
+        if (const auto ppq = info.getPpqPosition())
+            info.setPpqPosition (*ppq + seconds * tempoOf (info) / 60.0);
+
+        return info;
+    }
+} // namespace
+
+juce::Optional<Lv2TransportFollower::PositionInfo> Lv2TransportFollower::follow (const juce::Optional<PositionInfo>& reported,
+                                                                                 int numSamples, double sampleRate) noexcept
+{
+    const auto previousBlock = lastBlockSamples;
+    lastBlockSamples = numSamples;
+
+    if (reported.hasValue())
+    {
+        report = withSongPosition (*reported, sampleRate);
+        samplesSinceReport = 0;
+        return report;
+    }
+
+    if (! report.hasValue() || ! report->getIsPlaying())
+        return report;
+
+    samplesSinceReport += previousBlock;
+    return playedOn (*report, samplesSinceReport, sampleRate);
+}
+
+void Lv2TransportFollower::reset() noexcept
+{
+    report = juce::nullopt;
+    samplesSinceReport = 0;
+    lastBlockSamples = 0;
+}
+} // namespace quorva
