@@ -1,4 +1,5 @@
 #include "ClockMath.h"
+#include "../state/GlobalFields.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +10,8 @@ double rateToQuarterNotes (int rate) noexcept
 {
     static constexpr double lengths[12] { 0.5, 0.25, 0.125, 1.0, 2.0 / 3.0, 1.0 / 3.0, 1.0 / 6.0, 1.0 / 12.0,
                                           1.5, 0.75, 0.375, 0.1875 };
-    return lengths[std::clamp (rate, 0, 11)];
+    static_assert (std::size (lengths) == rateField.hi + 1);
+    return lengths[rateField.clamped (rate)];
 }
 
 int roundHalfAway (double value) noexcept
@@ -110,7 +112,7 @@ bool pulseAtBlockStart (const PulseGrid& grid, int& pulse) noexcept
 CycleLayout layOutCycle (int mainLength, const int32_t (&pulses)[8], const bool (&skip)[8]) noexcept
 {
     CycleLayout layout;
-    layout.stageCount = std::clamp (mainLength, 1, 8);
+    layout.stageCount = mainLengthField.clamped (mainLength);
 
     for (int i = 0; i < layout.stageCount; ++i)
     {

@@ -1,6 +1,7 @@
 #include "NoteMath.h"
 
 #include "ClockMath.h"
+#include "../state/GlobalFields.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,7 +28,7 @@ int glideLengthSamples (double sampleRate) noexcept
 
 double glideCurve (int curveMode, double p) noexcept
 {
-    switch (std::clamp (curveMode, 0, 3))
+    switch (slewCurveModeField.clamped (curveMode))
     {
         case 1:  return (std::exp (5.0 * p) - 1.0) / (std::exp (5.0) - 1.0);
         case 2:  return (1.0 - std::exp (-5.0 * p)) / (1.0 - std::exp (-5.0));
@@ -65,12 +66,12 @@ int accumulatorOffset (int counter, int accCycles, int accAmount) noexcept
 
 int accentedVelocity (int velocity, bool accent, int accentAmount) noexcept
 {
-    return std::clamp (velocity + (accent ? std::clamp (accentAmount, 0, 64) : 0), 1, 127);
+    return std::clamp (velocity + (accent ? accentAmountField.clamped (accentAmount) : 0), 1, 127);
 }
 
 int pipelineNote (const NoteInputs& in) noexcept
 {
-    const int root = in.scale.quantize ? std::clamp (in.scale.root, 0, 11) : 0;
+    const int root = in.scale.quantize ? scaleRootField.clamped (in.scale.root) : 0;
     const int base = std::clamp (in.pitch + root, 0, 127);
     const int off = in.accumulatorOffset;
 
@@ -78,7 +79,7 @@ int pipelineNote (const NoteInputs& in) noexcept
                                 ? stepInScale (in.scale, base, off)
                                 : std::clamp (base + off, 0, 127);
 
-    const int transposed = std::clamp (accumulated + std::clamp (in.transpose, -24, 24), 0, 127);
+    const int transposed = std::clamp (accumulated + transposeStepField.clamped (in.transpose), 0, 127);
     return quantizeToScale (in.scale, transposed);
 }
 } // namespace quorva

@@ -1,6 +1,8 @@
 #include "ParameterTable.h"
+#include "../state/GlobalFields.h"
 #include "../state/StageFields.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorva
@@ -109,33 +111,40 @@ namespace
                 table.push_back (std::move (definition));
         }
 
-        table.push_back (choice ("global_direction", "Direction", Choices::direction(), 0));
-        table.push_back (choice ("global_rate", "Rate", Choices::rate(), 1));
-        table.push_back (integer ("global_length", "Length", 1, 8, 8));
-        table.push_back (integer ("global_accent_amount", "Accent Amount", 0, 64, 20));
-        table.push_back (choice ("global_acc_mode", "ACC Mode", Choices::accumulatorMode(), 0));
-        table.push_back (toggle ("scale_on", "Scale On", false));
-        table.push_back (choice ("scale_root", "Scale Root", Choices::root(), 0));
-        table.push_back (choice ("scale_type", "Scale", Choices::scale(), 0));
-        table.push_back (integer ("pitch_range_low", "Pitch Range Low", 0, 127, 48));
-        table.push_back (integer ("pitch_range_high", "Pitch Range High", 0, 127, 72));
+        // The global parameters follow in the order of their host indices.
+        table.resize (numParameters);
 
-        for (int n = 1; n <= numTransposeSteps; ++n)
-            table.push_back (integer ("transpose_step" + juce::String (n), "Transpose Step " + juce::String (n), -24, 24, 0));
-
-        table.push_back (integer ("transpose_length", "Transpose Length", 1, 8, 8));
-        table.push_back (choice ("transpose_rate", "Transpose Rate", Choices::transposeRate(), 2));
-        table.push_back (toggle ("chain_on", "Chain", false));
-
-        for (int n = 1; n <= numChainSteps; ++n)
+        forEachGlobalField ([&] (const auto& field)
         {
-            const auto prefix = "chain_step" + juce::String (n);
-            const auto namePrefix = "Chain Step " + juce::String (n);
-            table.push_back (choice (prefix + "_memory", namePrefix + " Memory", Choices::chainMemory(), 0));
-            table.push_back (integer (prefix + "_repeats", namePrefix + " Repeats", 1, 8, 1));
-        }
+            if (field.hostIndex == noHostParameter)
+                return;
 
-        jassert ((int) table.size() == numParameters);
+            auto& definition = table[(size_t) field.hostIndex];
+
+            switch (field.kind)
+            {
+                case ParameterKind::integer:  definition = integer (field.id, field.name, (int) field.lo, (int) field.hi, (int) field.initial); break;
+                case ParameterKind::choice:
+                    jassert (field.choices().size() == (int) field.hi + 1);
+                    definition = choice (field.id, field.name, field.choices(), (int) field.initial);
+                    break;
+                case ParameterKind::toggle:   definition = toggle (field.id, field.name, field.initial != 0); break;
+                case ParameterKind::floating: definition = floating (field.id, field.name, (float) field.lo, (float) field.hi, (float) field.initial); break;
+            }
+        });
+
+        forEachGlobalStepField ([&] (const GlobalStepField& field)
+        {
+            for (int n = 1; n <= stageCountMax; ++n)
+            {
+                const auto id = field.idPrefix + juce::String (n) + field.idSuffix;
+                const auto name = field.namePrefix + juce::String (n) + field.nameSuffix;
+                table[(size_t) field.hostIndex (n - 1)] = field.kind == ParameterKind::choice ? choice (id, name, field.choices(), field.initial)
+                                                                                               : integer (id, name, field.lo, field.hi, field.initial);
+            }
+        });
+
+        jassert (std::none_of (table.begin(), table.end(), [] (const auto& definition) { return definition.id.isEmpty(); }));
         return table;
     }
 } // namespace

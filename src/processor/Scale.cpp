@@ -1,4 +1,5 @@
 #include "Scale.h"
+#include "../state/GlobalFields.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -32,8 +33,9 @@ int pitchClass (int note, int root) noexcept
 
 bool isScaleNote (int note, int root, int scaleType) noexcept
 {
-    const auto mask = scaleMasks[std::clamp (scaleType, 0, numScales - 1)];
-    return (mask >> pitchClass (note, std::clamp (root, 0, 11))) & 1;
+    static_assert (numScales == scaleTypeField.hi + 1);
+    const auto mask = scaleMasks[scaleTypeField.clamped (scaleType)];
+    return (mask >> pitchClass (note, scaleRootField.clamped (root))) & 1;
 }
 
 int quantizeToScale (const ScaleSettings& scale, int note) noexcept

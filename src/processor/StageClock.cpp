@@ -1,5 +1,6 @@
 #include "EngineBlock.h"
 #include "Transpose.h"
+#include "../state/GlobalFields.h"
 
 #include <cmath>
 
@@ -94,7 +95,7 @@ bool StageSequencerAudioProcessor::followPattern (Block& block) noexcept
     block.grid.origin = useChainAnchor                  ? playback.chainAnchor.position.load()
                       : playback.memoryAnchor.valid     ? playback.memoryAnchor.position.load()
                                                         : 0.0;
-    block.direction = std::clamp ((int) model.direction, 0, 4);
+    block.direction = directionField.clamped (model.direction);
 
     int32_t pulses[numStages];
     bool skip[numStages];
@@ -171,7 +172,7 @@ bool StageSequencerAudioProcessor::runTriggerPoint (juce::MidiBuffer& midiOut, B
 
     const int transposeStep = transposeStepIndex (trigger.position, model.transposeRate, model.transposeLength);
     playback.playingTransposeStep = transposeStep;
-    trigger.transposeOffset = std::clamp ((int) model.transposeSteps[transposeStep], -24, 24);
+    trigger.transposeOffset = transposeStepField.clamped (model.transposeSteps[transposeStep]);
     trigger.ratchetCount = std::clamp ((int) model.ratchet[trigger.stage], 1, 4);
 
     trigger.newPulse = trigger.boundary && playback.isNewPulse (trigger.pulseCounter);

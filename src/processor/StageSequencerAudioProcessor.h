@@ -15,6 +15,8 @@ namespace quorva
 {
 constexpr int numMemorySlots = 6;
 
+struct GlobalStepField;
+
 /** The plug-in: an eight-stage MIDI step sequencer that follows the host's transport. */
 class StageSequencerAudioProcessor : public juce::AudioProcessor
 {
@@ -153,6 +155,8 @@ private:
     void pushGlobalValues (const ModelValues& values) noexcept;
     void pushValue (int parameterIndex, float plainValue) noexcept;
     void gestureWrite (int parameterIndex, float plainValue);
+    void setPitchRangeEnd (bool low, double value);
+    void setStepValue (const GlobalStepField& field, int step, int value);
     /** Counts a model change and has the next block pull, so that it settles the model on the
         parameters as it would after any write. */
     void bumpRevision() noexcept                                { modelRevision.fetch_add (1); parameterMirror.markMoved(); }

@@ -1,4 +1,5 @@
 #include "Transpose.h"
+#include "../state/GlobalFields.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,12 +9,13 @@ namespace quorva
 double quarterNotesPerTransposeStep (int transposeRate) noexcept
 {
     constexpr double lengths[4] { 1.0, 2.0, 4.0, 8.0 };
-    return lengths[std::clamp (transposeRate, 0, 3)];
+    static_assert (std::size (lengths) == transposeRateField.hi + 1);
+    return lengths[transposeRateField.clamped (transposeRate)];
 }
 
 int transposeStepIndex (double songPosition, int transposeRate, int transposeLength) noexcept
 {
-    const double length = std::clamp (transposeLength, 1, 8);
+    const double length = transposeLengthField.clamped (transposeLength);
     const double step = std::floor (songPosition / quarterNotesPerTransposeStep (transposeRate));
     const double index = step - length * std::floor (step / length);
     return std::clamp ((int) index, 0, (int) length - 1);

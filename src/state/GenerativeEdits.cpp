@@ -1,3 +1,4 @@
+#include "GlobalFields.h"
 #include "../processor/StageSequencerAudioProcessor.h"
 
 #include <algorithm>
@@ -14,11 +15,11 @@ namespace
         int count = 0;
     };
 
-    /** The pitch range clamped to 0..127, low end first. */
+    /** The pitch range clamped to its ends' range, low end first. */
     std::pair<int, int> orderedRange (const GlobalSettings& g) noexcept
     {
-        const int low = std::clamp (g.pitchRangeLow, 0, 127);
-        const int high = std::clamp (g.pitchRangeHigh, 0, 127);
+        const int low = pitchRangeLowField.clamped (g.pitchRangeLow);
+        const int high = pitchRangeHighField.clamped (g.pitchRangeHigh);
         return { std::min (low, high), std::max (low, high) };
     }
 
@@ -31,7 +32,7 @@ namespace
 
         for (int n = low; n <= high; ++n)
         {
-            const int m = std::clamp (n + std::clamp (g.scaleRoot, 0, 11), 0, 127);
+            const int m = std::clamp (n + scaleRootField.clamped (g.scaleRoot), 0, 127);
 
             if (n != excluded && quantizeToScale (scale, m) == m)
                 candidates.pitches[candidates.count++] = n;

@@ -1,3 +1,4 @@
+#include "GlobalFields.h"
 #include "PatternElement.h"
 #include "../processor/StageSequencerAudioProcessor.h"
 
@@ -191,7 +192,7 @@ bool StageSequencerAudioProcessor::advanceChain() noexcept
     const int current = playback.chainStepIndex;
     const bool started = current >= 0 && current < numChainSteps;
 
-    if (started && playback.chainRepeatCounter < std::clamp (model.chainRepeats[current].load(), 1, 8))
+    if (started && playback.chainRepeatCounter < chainRepeatsField.clamped (model.chainRepeats[current]))
     {
         playback.chainRepeatCounter = playback.chainRepeatCounter + 1;
         playback.chainRepeatCount.exchange (playback.chainRepeatCounter);

@@ -1,3 +1,4 @@
+#include "GlobalFields.h"
 #include "StageFields.h"
 #include "../processor/StageSequencerAudioProcessor.h"
 #include "../processor/ClockMath.h"
@@ -76,57 +77,54 @@ void StageSequencerAudioProcessor::gestureWrite (int index, float plainValue)
 //============================================================================== setters
 void StageSequencerAudioProcessor::setGlobalValue (int type, double value)
 {
-    using namespace ParameterIndex;
-
     // Each gesture write sends the value the setter computed, never the model read back: a block
     // pulling in between may have put the parameter's old value there.
-    const auto setInt = [&] (Relaxed<int32_t>& field, int parameterIndex, int lo, int hi)
+    forEachGlobalField ([&] (const auto& field)
     {
-        const int whole = nearestClamped (value, lo, hi);
-        field = whole;
-        gestureWrite (parameterIndex, (float) whole);
-    };
+        using Field = std::decay_t<decltype (field)>;
 
-    const auto setBool = [&] (Relaxed<bool>& field, int parameterIndex)
-    {
-        const bool on = value >= 0.5;
-        field = on;
-        gestureWrite (parameterIndex, on ? 1.0f : 0.0f);
-    };
+        if (field.setterType != type || field.setterType == noSetter)
+            return;
 
-    // The pair stays ordered: the end the setter moves wins, the other end follows it if needed.
-    const auto setPitchRange = [&] (Relaxed<int32_t>& moved, int movedIndex, Relaxed<int32_t>& other, int otherIndex, bool movedIsLow)
-    {
-        const int end = nearestClamped (value, 0, 127);
-        const int otherEnd = movedIsLow ? std::max (other.load(), end) : std::min (other.load(), end);
-        moved = end;
-        other = otherEnd;
-        gestureWrite (movedIndex, (float) end);
-        gestureWrite (otherIndex, (float) otherEnd);
-    };
+        if constexpr (std::is_same_v<typename Field::PlainType, int32_t>)
+        {
+            if (isPitchRangeEnd (field))
+            {
+                setPitchRangeEnd (type == GlobalValueType::pitchRangeLow, value);
+                return;
+            }
 
-    switch (type)
-    {
-        case GlobalValueType::direction: setInt (model.direction, direction, 0, 4); break;
-        case GlobalValueType::rate: setInt (model.rate, rate, 0, 11); break;
-        case GlobalValueType::mainLength: setInt (model.mainLength, length, 1, 8); break;
-        case GlobalValueType::accentAmount: setInt (model.accentAmount, accentAmount, 0, 64); break;
-        case GlobalValueType::accumulatorMode: setInt (model.accumulatorMode, accumulatorMode, 0, 1); break;
-        case GlobalValueType::scaleQuantize: setBool (model.scaleQuantize, scaleOn); break;
-        case GlobalValueType::scaleRoot: setInt (model.scaleRoot, scaleRoot, 0, 11); break;
-        case GlobalValueType::scaleType: setInt (model.scaleType, scaleType, 0, 12); break;
-        case GlobalValueType::pitchRangeLow: setPitchRange (model.pitchRangeLow, pitchRangeLow, model.pitchRangeHigh, pitchRangeHigh, true); break;
-        case GlobalValueType::pitchRangeHigh: setPitchRange (model.pitchRangeHigh, pitchRangeHigh, model.pitchRangeLow, pitchRangeLow, false); break;
-        case GlobalValueType::transposeLength: setInt (model.transposeLength, transposeLength, 1, 8); break;
-        case GlobalValueType::transposeRate: setInt (model.transposeRate, transposeRate, 0, 3); break;
-        case GlobalValueType::memoryChainEnabled:
-            setBool (model.memoryChainEnabled, chainOn);
+            const int whole = nearestClamped (value, field.lo, field.hi);
+            model.*field.live = whole;
+            gestureWrite (field.hostIndex, (float) whole);
+        }
+        else if constexpr (std::is_same_v<typename Field::PlainType, bool>)
+        {
+            const bool on = value >= 0.5;
+            model.*field.live = on;
+            gestureWrite (field.hostIndex, on ? 1.0f : 0.0f);
+        }
+
+        if (field.restartsChain)
             resetChainPlayback();
-            break;
-        default: break;
-    }
+    });
 
     bumpRevision();
+}
+
+void StageSequencerAudioProcessor::setPitchRangeEnd (bool low, double value)
+{
+    // The pair stays ordered: the end the setter moves wins, the other end follows it if needed.
+    const auto& movedField = low ? pitchRangeLowField : pitchRangeHighField;
+    const auto& otherField = low ? pitchRangeHighField : pitchRangeLowField;
+    auto& other = model.*otherField.live;
+
+    const int end = nearestClamped (value, movedField.lo, movedField.hi);
+    const int otherEnd = low ? std::max (other.load(), end) : std::min (other.load(), end);
+    model.*movedField.live = end;
+    other = otherEnd;
+    gestureWrite (movedField.hostIndex, (float) end);
+    gestureWrite (otherField.hostIndex, (float) otherEnd);
 }
 
 void StageSequencerAudioProcessor::setStageValue (int stage, int type, double value)
@@ -191,39 +189,34 @@ void StageSequencerAudioProcessor::setStageToggle (int stage, int type, bool on)
     bumpRevision();
 }
 
-void StageSequencerAudioProcessor::setTransposeStep (int step, int semitones)
+void StageSequencerAudioProcessor::setStepValue (const GlobalStepField& field, int step, int value)
 {
-    if (step < 0 || step >= numTransposeSteps)
+    if (step < 0 || step >= stageCountMax)
         return;
 
-    const int clamped = std::clamp (semitones, -24, 24);
-    model.transposeSteps[step] = clamped;
-    gestureWrite (ParameterIndex::transposeStep (step), (float) clamped);
+    const int clamped = field.clamped (value);
+    (model.*field.live)[step] = clamped;
+    gestureWrite (field.hostIndex (step), (float) clamped);
+
+    if (field.restartsChain)
+        resetChainPlayback();
+
     bumpRevision();
+}
+
+void StageSequencerAudioProcessor::setTransposeStep (int step, int semitones)
+{
+    setStepValue (transposeStepField, step, semitones);
 }
 
 void StageSequencerAudioProcessor::setChainStepMemory (int step, int memory)
 {
-    if (step < 0 || step >= numChainSteps)
-        return;
-
-    const int clamped = std::clamp (memory, 0, 6);
-    model.chainSlot[step] = clamped;
-    gestureWrite (ParameterIndex::chainMemory (step), (float) clamped);
-    resetChainPlayback();
-    bumpRevision();
+    setStepValue (chainSlotField, step, memory);
 }
 
 void StageSequencerAudioProcessor::setChainStepRepeats (int step, int repeats)
 {
-    if (step < 0 || step >= numChainSteps)
-        return;
-
-    const int clamped = std::clamp (repeats, 1, 8);
-    model.chainRepeats[step] = clamped;
-    gestureWrite (ParameterIndex::chainRepeats (step), (float) clamped);
-    resetChainPlayback();
-    bumpRevision();
+    setStepValue (chainRepeatsField, step, repeats);
 }
 
 //============================================================================== pushes
@@ -238,32 +231,17 @@ void StageSequencerAudioProcessor::pushStageValues (const Pattern& p) noexcept
 
 void StageSequencerAudioProcessor::pushGlobalValues (const ModelValues& v) noexcept
 {
-    using namespace ParameterIndex;
-    const auto& g = v.globals;
-
-    pushValue (direction, (float) v.pattern.direction);
-    pushValue (rate, (float) v.pattern.rate);
-    pushValue (length, (float) v.pattern.mainLength);
-    pushValue (accentAmount, (float) g.accentAmount);
-    pushValue (accumulatorMode, (float) g.accumulatorMode);
-    pushValue (scaleOn, g.scaleQuantize ? 1.0f : 0.0f);
-    pushValue (scaleRoot, (float) g.scaleRoot);
-    pushValue (scaleType, (float) g.scaleType);
-    pushValue (pitchRangeLow, (float) g.pitchRangeLow);
-    pushValue (pitchRangeHigh, (float) g.pitchRangeHigh);
-
-    for (int step = 0; step < numTransposeSteps; ++step)
-        pushValue (transposeStep (step), (float) g.transposeSteps[step]);
-
-    pushValue (transposeLength, (float) g.transposeLength);
-    pushValue (transposeRate, (float) g.transposeRate);
-    pushValue (chainOn, g.memoryChainEnabled ? 1.0f : 0.0f);
-
-    for (int step = 0; step < numChainSteps; ++step)
+    forEachGlobalField ([&] (const auto& field)
     {
-        pushValue (chainMemory (step), (float) g.chainSlot[step]);
-        pushValue (chainRepeats (step), (float) g.chainRepeats[step]);
-    }
+        if (field.hostIndex != noHostParameter)
+            pushValue (field.hostIndex, (float) valueIn (field, v));
+    });
+
+    forEachGlobalStepField ([&] (const GlobalStepField& field)
+    {
+        for (int step = 0; step < stageCountMax; ++step)
+            pushValue (field.hostIndex (step), (float) (v.globals.*field.plain)[step]);
+    });
 }
 
 void StageSequencerAudioProcessor::pushStagesToParameters()
@@ -339,41 +317,39 @@ void StageSequencerAudioProcessor::pullStageParameters() noexcept
 
 void StageSequencerAudioProcessor::pullGlobalParameters() noexcept
 {
-    using namespace ParameterIndex;
-
     const auto readInt = [this] (int index, int lo, int hi) { return std::clamp ((int) parameterMirror.read (index), lo, hi); };
-    const auto readBool = [this] (int index) { return parameterMirror.read (index) != 0.0f; };
 
     bool changed = false;
     bool chainChanged = false;
 
-    changed |= storeIfDifferent (model.direction, readInt (direction, 0, 4));
-    changed |= storeIfDifferent (model.rate, readInt (rate, 0, 11));
-    changed |= storeIfDifferent (model.mainLength, readInt (length, 1, 8));
-    changed |= storeIfDifferent (model.accentAmount, readInt (accentAmount, 0, 64));
-    changed |= storeIfDifferent (model.accumulatorMode, readInt (accumulatorMode, 0, 1));
-    changed |= storeIfDifferent (model.scaleQuantize, readBool (scaleOn));
-    changed |= storeIfDifferent (model.scaleRoot, readInt (scaleRoot, 0, 11));
-    changed |= storeIfDifferent (model.scaleType, readInt (scaleType, 0, 12));
+    forEachGlobalField ([&] (const auto& field)
+    {
+        using Field = std::decay_t<decltype (field)>;
 
-    const int low = readInt (pitchRangeLow, 0, 127);
-    const int high = readInt (pitchRangeHigh, 0, 127);
+        if (field.hostIndex == noHostParameter || isPitchRangeEnd (field))
+            return;
+
+        auto& flag = field.restartsChain ? chainChanged : changed;
+
+        if constexpr (std::is_same_v<typename Field::PlainType, bool>)
+            flag |= storeIfDifferent (model.*field.live, parameterMirror.read (field.hostIndex) != 0.0f);
+        else if constexpr (std::is_same_v<typename Field::PlainType, int32_t>)
+            flag |= storeIfDifferent (model.*field.live, readInt (field.hostIndex, field.lo, field.hi));
+    });
+
+    // The host may hand over the pitch range ends in either order; the model keeps them ordered.
+    const int low = readInt (pitchRangeLowField.hostIndex, pitchRangeLowField.lo, pitchRangeLowField.hi);
+    const int high = readInt (pitchRangeHighField.hostIndex, pitchRangeHighField.lo, pitchRangeHighField.hi);
     changed |= storeIfDifferent (model.pitchRangeLow, std::min (low, high));
     changed |= storeIfDifferent (model.pitchRangeHigh, std::max (low, high));
 
-    for (int step = 0; step < numTransposeSteps; ++step)
-        changed |= storeIfDifferent (model.transposeSteps[step], readInt (transposeStep (step), -24, 24));
-
-    changed |= storeIfDifferent (model.transposeLength, readInt (transposeLength, 1, 8));
-    changed |= storeIfDifferent (model.transposeRate, readInt (transposeRate, 0, 3));
-
-    chainChanged |= storeIfDifferent (model.memoryChainEnabled, readBool (chainOn));
-
-    for (int step = 0; step < numChainSteps; ++step)
+    forEachGlobalStepField ([&] (const GlobalStepField& field)
     {
-        chainChanged |= storeIfDifferent (model.chainSlot[step], readInt (chainMemory (step), 0, 6));
-        chainChanged |= storeIfDifferent (model.chainRepeats[step], readInt (chainRepeats (step), 1, 8));
-    }
+        auto& flag = field.restartsChain ? chainChanged : changed;
+
+        for (int step = 0; step < stageCountMax; ++step)
+            flag |= storeIfDifferent ((model.*field.live)[step], readInt (field.hostIndex (step), field.lo, field.hi));
+    });
 
     if (chainChanged)
         resetChainPlayback();

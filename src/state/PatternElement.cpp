@@ -1,5 +1,6 @@
 #include "PatternElement.h"
 #include "DocumentReader.h"
+#include "GlobalFields.h"
 #include "StageFields.h"
 #include "ValueEncoding.h"
 #include "../processor/StageSequencerAudioProcessor.h"
@@ -10,9 +11,11 @@ namespace quorva
 {
 void writePatternElement (juce::XmlElement& element, const Pattern& p)
 {
-    element.setAttribute ("direction", p.direction);
-    element.setAttribute ("rate", p.rate);
-    element.setAttribute ("mainLength", p.mainLength);
+    forEachGlobalField ([&] (const auto& field)
+    {
+        if constexpr (isPatternSetting<std::decay_t<decltype (field)>>)
+            element.setAttribute (field.attribute, (int) (p.*field.plain));
+    });
 
     for (int s = 0; s < stageCountMax; ++s)
     {
@@ -36,9 +39,11 @@ void writePatternElement (juce::XmlElement& element, const Pattern& p)
 
 void readPatternElement (const juce::XmlElement& element, Pattern& p)
 {
-    p.direction = readInt (element, "direction", p.direction, 0, 4);
-    p.rate = readInt (element, "rate", p.rate, 0, 11);
-    p.mainLength = readInt (element, "mainLength", p.mainLength, 1, 8);
+    forEachGlobalField ([&] (const auto& field)
+    {
+        if constexpr (isPatternSetting<std::decay_t<decltype (field)>>)
+            p.*field.plain = readInt (element, field.attribute, p.*field.plain, field.lo, field.hi);
+    });
 
     for (auto* stage : element.getChildIterator())
     {

@@ -1,4 +1,5 @@
 #include "PatternModel.h"
+#include "GlobalFields.h"
 #include "StageFields.h"
 
 #include <algorithm>
@@ -30,62 +31,108 @@ namespace
 
 Pattern Pattern::initial() noexcept
 {
-    Pattern p;
-    forEachStageField ([&p] (const auto& field) { std::fill (std::begin (p.*field.plain), std::end (p.*field.plain), field.initial); });
-    return p;
+    ModelValues values { Pattern{}, GlobalSettings{} };
+    forEachStageField ([&] (const auto& field) { std::fill (std::begin (values.pattern.*field.plain), std::end (values.pattern.*field.plain), field.initial); });
+
+    forEachGlobalField ([&] (const auto& field)
+    {
+        if constexpr (isPatternSetting<std::decay_t<decltype (field)>>)
+            valueIn (field, values) = field.initial;
+    });
+
+    return values.pattern;
+}
+
+GlobalSettings GlobalSettings::initial() noexcept
+{
+    ModelValues values { Pattern{}, GlobalSettings{} };
+
+    forEachGlobalField ([&] (const auto& field)
+    {
+        if constexpr (! isPatternSetting<std::decay_t<decltype (field)>>)
+            valueIn (field, values) = field.initial;
+    });
+
+    forEachGlobalStepField ([&] (const GlobalStepField& field)
+    {
+        std::fill (std::begin (values.globals.*field.plain), std::end (values.globals.*field.plain), field.initial);
+    });
+
+    return values.globals;
 }
 
 bool Pattern::operator== (const Pattern& o) const noexcept
 {
-    bool equal = direction == o.direction && rate == o.rate && mainLength == o.mainLength;
+    bool equal = true;
     forEachStageField ([&] (const auto& field) { equal = equal && arraysEqual (this->*field.plain, o.*field.plain); });
+
+    forEachGlobalField ([&] (const auto& field)
+    {
+        if constexpr (isPatternSetting<std::decay_t<decltype (field)>>)
+            equal = equal && this->*field.plain == o.*field.plain;
+    });
+
     return equal;
 }
 
 bool GlobalSettings::chainSettingsEqual (const GlobalSettings& o) const noexcept
 {
-    return memoryChainEnabled == o.memoryChainEnabled && arraysEqual (chainSlot, o.chainSlot)
-        && arraysEqual (chainRepeats, o.chainRepeats);
+    bool equal = true;
+
+    forEachGlobalField ([&] (const auto& field)
+    {
+        if constexpr (! isPatternSetting<std::decay_t<decltype (field)>>)
+            if (field.restartsChain)
+                equal = equal && this->*field.plain == o.*field.plain;
+    });
+
+    forEachGlobalStepField ([&] (const GlobalStepField& field)
+    {
+        if (field.restartsChain)
+            equal = equal && arraysEqual (this->*field.plain, o.*field.plain);
+    });
+
+    return equal;
 }
 
 Pattern PatternModel::capturePattern() const noexcept
 {
-    Pattern p;
-    p.direction = direction;
-    p.rate = rate;
-    p.mainLength = mainLength;
-    forEachStageField ([&] (const auto& field) { loadArray (this->*field.live, p.*field.plain); });
-    return p;
+    ModelValues values { Pattern{}, GlobalSettings{} };
+    forEachStageField ([&] (const auto& field) { loadArray (this->*field.live, values.pattern.*field.plain); });
+
+    forEachGlobalField ([&] (const auto& field)
+    {
+        if constexpr (isPatternSetting<std::decay_t<decltype (field)>>)
+            valueIn (field, values) = (this->*field.live).load();
+    });
+
+    return values.pattern;
 }
 
 GlobalSettings PatternModel::captureGlobals() const noexcept
 {
-    GlobalSettings g;
-    g.accentAmount = accentAmount;
-    g.accumulatorMode = accumulatorMode;
-    loadArray (transposeSteps, g.transposeSteps);
-    g.transposeLength = transposeLength;
-    g.transposeRate = transposeRate;
-    g.scaleQuantize = scaleQuantize;
-    g.scaleRoot = scaleRoot;
-    g.scaleType = scaleType;
-    g.pitchRangeLow = pitchRangeLow;
-    g.pitchRangeHigh = pitchRangeHigh;
-    g.slewEnabled = slewEnabled;
-    g.slewTimeMs = slewTimeMs;
-    g.slewCurveMode = slewCurveMode;
-    g.memoryChainEnabled = memoryChainEnabled;
-    loadArray (chainSlot, g.chainSlot);
-    loadArray (chainRepeats, g.chainRepeats);
-    return g;
+    ModelValues values { Pattern{}, GlobalSettings{} };
+
+    forEachGlobalField ([&] (const auto& field)
+    {
+        if constexpr (! isPatternSetting<std::decay_t<decltype (field)>>)
+            valueIn (field, values) = (this->*field.live).load();
+    });
+
+    forEachGlobalStepField ([&] (const GlobalStepField& field) { loadArray (this->*field.live, values.globals.*field.plain); });
+    return values.globals;
 }
 
 void PatternModel::storePattern (const Pattern& p) noexcept
 {
     storeStages (p);
-    mainLength = p.mainLength;
-    direction = p.direction;
-    rate = p.rate;
+    const ModelValues values { p, GlobalSettings{} };
+
+    forEachGlobalField ([&] (const auto& field)
+    {
+        if constexpr (isPatternSetting<std::decay_t<decltype (field)>>)
+            (this->*field.live) = valueIn (field, values);
+    });
 }
 
 void PatternModel::storeStages (const Pattern& p) noexcept
@@ -95,21 +142,14 @@ void PatternModel::storeStages (const Pattern& p) noexcept
 
 void PatternModel::storeGlobals (const GlobalSettings& g) noexcept
 {
-    accentAmount = g.accentAmount;
-    accumulatorMode = g.accumulatorMode;
-    storeArray (g.transposeSteps, transposeSteps);
-    transposeLength = g.transposeLength;
-    transposeRate = g.transposeRate;
-    scaleQuantize = g.scaleQuantize;
-    scaleRoot = g.scaleRoot;
-    scaleType = g.scaleType;
-    pitchRangeLow = g.pitchRangeLow;
-    pitchRangeHigh = g.pitchRangeHigh;
-    slewEnabled = g.slewEnabled;
-    slewTimeMs = g.slewTimeMs;
-    slewCurveMode = g.slewCurveMode;
-    memoryChainEnabled = g.memoryChainEnabled;
-    storeArray (g.chainSlot, chainSlot);
-    storeArray (g.chainRepeats, chainRepeats);
+    const ModelValues values { Pattern{}, g };
+
+    forEachGlobalField ([&] (const auto& field)
+    {
+        if constexpr (! isPatternSetting<std::decay_t<decltype (field)>>)
+            (this->*field.live) = valueIn (field, values);
+    });
+
+    forEachGlobalStepField ([&] (const GlobalStepField& field) { storeArray (g.*field.plain, this->*field.live); });
 }
 } // namespace quorva

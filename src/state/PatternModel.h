@@ -11,7 +11,7 @@ constexpr int stageCountMax = 8;
 /** One whole pattern: what a memory slot holds. */
 struct Pattern
 {
-    int32_t direction = 0, rate = 1, mainLength = 8;
+    int32_t direction {}, rate {}, mainLength {};
     int32_t pitch[stageCountMax] {}, pulses[stageCountMax] {};
     float probability[stageCountMax] {}, gate[stageCountMax] {};
     int32_t ratchet[stageCountMax] {}, velocity[stageCountMax] {};
@@ -28,17 +28,20 @@ struct Pattern
 /** The settings that stay with the processor rather than with a pattern. */
 struct GlobalSettings
 {
-    int32_t accentAmount = 20, accumulatorMode = 0;
+    int32_t accentAmount {}, accumulatorMode {};
     int32_t transposeSteps[stageCountMax] {};
-    int32_t transposeLength = 8, transposeRate = 2;
-    bool scaleQuantize = false;
-    int32_t scaleRoot = 0, scaleType = 0, pitchRangeLow = 48, pitchRangeHigh = 72;
-    bool slewEnabled = false;
-    float slewTimeMs = 120.0f;
-    int32_t slewCurveMode = 0;
-    bool memoryChainEnabled = false;
+    int32_t transposeLength {}, transposeRate {};
+    bool scaleQuantize {};
+    int32_t scaleRoot {}, scaleType {}, pitchRangeLow {}, pitchRangeHigh {};
+    bool slewEnabled {};
+    float slewTimeMs {};
+    int32_t slewCurveMode {};
+    bool memoryChainEnabled {};
     int32_t chainSlot[stageCountMax] {};
-    int32_t chainRepeats[stageCountMax] { 1, 1, 1, 1, 1, 1, 1, 1 };
+    int32_t chainRepeats[stageCountMax] {};
+
+    /** The settings every model starts with. */
+    static GlobalSettings initial() noexcept;
 
     bool chainSettingsEqual (const GlobalSettings& other) const noexcept;
 };
@@ -47,7 +50,7 @@ struct GlobalSettings
 struct ModelValues
 {
     Pattern pattern = Pattern::initial();
-    GlobalSettings globals;
+    GlobalSettings globals = GlobalSettings::initial();
 };
 
 /** Conversions between the stored condition code (0..8) and the choice index (0..7). */

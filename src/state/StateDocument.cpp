@@ -1,9 +1,11 @@
 #include "DocumentReader.h"
+#include "GlobalFields.h"
 #include "PatternElement.h"
 #include "ValueEncoding.h"
 #include "../processor/StageSequencerAudioProcessor.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace quorva
 {
@@ -17,25 +19,72 @@ namespace
         bool playable = false;
     };
 
-    void readRootAttributes (const juce::XmlElement& root, GlobalSettings& g)
+    void readRootAttributes (const juce::XmlElement& root, ModelValues& values)
     {
-        g.accentAmount = readInt (root, "accentAmount", g.accentAmount, 0, 64);
-        g.accumulatorMode = readInt (root, "accumulatorMode", g.accumulatorMode, 0, 1);
-        g.transposeLength = readInt (root, "transposeLength", g.transposeLength, 1, 8);
-        g.transposeRate = readInt (root, "transposeRate", g.transposeRate, 0, 3);
-        g.scaleQuantize = readBool (root, "scaleQuantize", g.scaleQuantize);
-        g.scaleRoot = readInt (root, "scaleRoot", g.scaleRoot, 0, 11);
-        g.scaleType = readInt (root, "scaleType", g.scaleType, 0, 12);
-        g.pitchRangeLow = readInt (root, "pitchRangeLow", g.pitchRangeLow, 0, 127);
-        g.pitchRangeHigh = readInt (root, "pitchRangeHigh", g.pitchRangeHigh, 0, 127);
+        forEachGlobalField ([&] (const auto& field)
+        {
+            using Field = std::decay_t<decltype (field)>;
+
+            if constexpr (! isPatternSetting<Field>)
+            {
+                auto& value = valueIn (field, values);
+
+                if constexpr (std::is_same_v<typename Field::PlainType, bool>)
+                    value = readBool (root, field.attribute, value);
+                else if constexpr (std::is_same_v<typename Field::PlainType, float>)
+                    value = readFloat (root, field.attribute, value, field.lo, field.hi);
+                else
+                    value = readInt (root, field.attribute, value, field.lo, field.hi);
+            }
+        });
+
+        auto& g = values.globals;
 
         if (g.pitchRangeHigh < g.pitchRangeLow)
             std::swap (g.pitchRangeLow, g.pitchRangeHigh);
+    }
 
-        g.slewEnabled = readBool (root, "slewEnabled", g.slewEnabled);
-        g.slewTimeMs = readFloat (root, "slewTimeMs", g.slewTimeMs, 0.0f, 2000.0f);
-        g.slewCurveMode = readInt (root, "slewCurveMode", g.slewCurveMode, 0, 3);
-        g.memoryChainEnabled = readBool (root, "memoryChainEnabled", g.memoryChainEnabled);
+    void writeRootAttributes (juce::XmlElement& root, const ModelValues& values)
+    {
+        forEachGlobalField ([&] (const auto& field)
+        {
+            using Field = std::decay_t<decltype (field)>;
+
+            if constexpr (! isPatternSetting<Field>)
+            {
+                const auto value = valueIn (field, values);
+
+                if constexpr (std::is_same_v<typename Field::PlainType, bool>)
+                    writeBool (root, field.attribute, value);
+                else if constexpr (std::is_same_v<typename Field::PlainType, float>)
+                    root.setAttribute (field.attribute, (double) value);
+                else
+                    root.setAttribute (field.attribute, (int) value);
+            }
+        });
+    }
+
+    /** One child element per step for each tag, the steps in order, the tags in the order of the
+        step fields. */
+    void writeStepElements (juce::XmlElement& root, const GlobalSettings& g)
+    {
+        forEachGlobalStepField ([&] (const GlobalStepField& opening)
+        {
+            if (! opensStepElement (opening))
+                return;
+
+            for (int step = 0; step < stageCountMax; ++step)
+            {
+                auto* element = root.createNewChildElement (opening.tag);
+                element->setAttribute ("index", step);
+
+                forEachGlobalStepField ([&] (const GlobalStepField& field)
+                {
+                    if (std::strcmp (field.tag, opening.tag) == 0)
+                        element->setAttribute (field.attribute, field.clamped ((g.*field.plain)[step]));
+                });
+            }
+        });
     }
 
     /** Transpose, MemoryChainStep and MemorySlot children, in document order. The chain and the
@@ -43,27 +92,17 @@ namespace
     void readChildren (const juce::XmlElement& root, GlobalSettings& g, const Pattern& currentPattern,
                        SlotContent (&slots)[numMemorySlots])
     {
-        std::fill (std::begin (g.chainSlot), std::end (g.chainSlot), 0);
-        std::fill (std::begin (g.chainRepeats), std::end (g.chainRepeats), 1);
+        forEachGlobalStepField ([&] (const GlobalStepField& field)
+        {
+            if (field.replacedWhole)
+                std::fill (std::begin (g.*field.plain), std::end (g.*field.plain), field.initial);
+        });
 
         for (auto* child : root.getChildIterator())
         {
             const auto& tag = child->getTagName();
 
-            if (tag == "Transpose")
-            {
-                if (const int step = readIndex (*child, stageCountMax); step >= 0)
-                    g.transposeSteps[step] = readInt (*child, "value", g.transposeSteps[step], -24, 24);
-            }
-            else if (tag == "MemoryChainStep")
-            {
-                if (const int step = readIndex (*child, stageCountMax); step >= 0)
-                {
-                    g.chainSlot[step] = readInt (*child, "slot", 0, 0, 6);
-                    g.chainRepeats[step] = readInt (*child, "repeats", 1, 1, 8);
-                }
-            }
-            else if (tag == "MemorySlot")
+            if (tag == "MemorySlot")
             {
                 if (const int slot = readIndex (*child, numMemorySlots); slot >= 0)
                 {
@@ -75,7 +114,21 @@ namespace
                     content.playable = readMemoryText (child->getAllSubText().trim(), content.pattern);
                     content.text = content.playable ? createMemoryElement (content.pattern)->toString() : juce::String();
                 }
+
+                continue;
             }
+
+            forEachGlobalStepField ([&] (const GlobalStepField& field)
+            {
+                if (tag != field.tag)
+                    return;
+
+                if (const int step = readIndex (*child, stageCountMax); step >= 0)
+                {
+                    auto& value = (g.*field.plain)[step];
+                    value = readInt (*child, field.attribute, field.replacedWhole ? field.initial : value, field.lo, field.hi);
+                }
+            });
         }
     }
 } // namespace
@@ -84,43 +137,14 @@ namespace
 void StageSequencerAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
     const auto values = model.capture();
-    const auto& g = values.globals;
 
     juce::XmlElement root ("StageSequencerState");
     root.setAttribute ("version", 14);
     root.setAttribute ("currentPresetName", getCurrentPresetName());
 
     writePatternElement (*root.createNewChildElement ("CurrentPattern"), values.pattern);
-
-    root.setAttribute ("accentAmount", g.accentAmount);
-    root.setAttribute ("accumulatorMode", g.accumulatorMode);
-    root.setAttribute ("transposeLength", g.transposeLength);
-    root.setAttribute ("transposeRate", g.transposeRate);
-
-    for (int step = 0; step < stageCountMax; ++step)
-    {
-        auto* transpose = root.createNewChildElement ("Transpose");
-        transpose->setAttribute ("index", step);
-        transpose->setAttribute ("value", g.transposeSteps[step]);
-    }
-
-    writeBool (root, "scaleQuantize", g.scaleQuantize);
-    root.setAttribute ("scaleRoot", g.scaleRoot);
-    root.setAttribute ("scaleType", g.scaleType);
-    root.setAttribute ("pitchRangeLow", g.pitchRangeLow);
-    root.setAttribute ("pitchRangeHigh", g.pitchRangeHigh);
-    writeBool (root, "slewEnabled", g.slewEnabled);
-    root.setAttribute ("slewTimeMs", (double) g.slewTimeMs);
-    root.setAttribute ("slewCurveMode", g.slewCurveMode);
-    writeBool (root, "memoryChainEnabled", g.memoryChainEnabled);
-
-    for (int step = 0; step < stageCountMax; ++step)
-    {
-        auto* chainStep = root.createNewChildElement ("MemoryChainStep");
-        chainStep->setAttribute ("index", step);
-        chainStep->setAttribute ("slot", std::clamp (g.chainSlot[step], 0, 6));
-        chainStep->setAttribute ("repeats", std::clamp (g.chainRepeats[step], 1, 8));
-    }
+    writeRootAttributes (root, values);
+    writeStepElements (root, values.globals);
 
     {
         const juce::ScopedLock sl (memoryTextLock);
@@ -178,7 +202,7 @@ void StageSequencerAudioProcessor::setStateInformation (const void* data, int si
         }
     }
 
-    readRootAttributes (*root, values.globals);
+    readRootAttributes (*root, values);
 
     SlotContent slots[numMemorySlots];
     readChildren (*root, values.globals, values.pattern, slots);

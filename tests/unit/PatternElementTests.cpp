@@ -48,6 +48,23 @@ TEST (ValueEncoding, AttributesClampAndFallBackWhenMissing)
     EXPECT_TRUE (readBool (*e, "missing", true));
 }
 
+TEST (ValueEncoding, DecimalsWithExponentsBeyondTheIntRangeReadAsTheirLimits)
+{
+    // Found by the state fuzzer: the framework's decimal reader sums up an exponent's digits in an int.
+    const std::pair<const char*, float> cases[] {
+        { "1e2147483648", 1.0f }, { "1e99999999999", 1.0f }, { "-1e2147483648", 0.05f }, { "1e-2147483649", 0.05f },
+        { "0e4294967296", 1.0f }, { " +5e-0000000000000001", 0.5f }, { "2.5e-1x", 0.25f }, { "0.3e+000", 0.3f },
+        { "1e5e99999999999", 1.0f }, { "7E-99999999999999999999", 0.05f },
+    };
+
+    for (const auto& [text, expected] : cases)
+    {
+        juce::XmlElement e ("E");
+        e.setAttribute ("f", text);
+        EXPECT_FLOAT_EQ (readFloat (e, "f", 0.5f, 0.05f, 1.0f), expected) << '"' << text << '"';
+    }
+}
+
 //==============================================================================
 struct PatternElement : ::testing::Test
 {

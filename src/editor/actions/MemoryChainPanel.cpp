@@ -2,11 +2,6 @@
 
 namespace quorva
 {
-namespace
-{
-    constexpr int chainSwitchType = 12;   // setGlobalValue type of the chain switch
-}
-
 void StageSequencerAudioProcessorEditor::bindMemoryPanel()
 {
     for (int slot = 0; slot < numMemorySlots; ++slot)
@@ -16,7 +11,7 @@ void StageSequencerAudioProcessorEditor::bindMemoryPanel()
     memoryClearButton.onClick = [this] { processor.clearMemory (selectedMemorySlot); };
     memoryCopyButton.onClick = [this] { copySelectedMemory(); };
     memoryPasteButton.onClick = [this] { pasteIntoSelectedMemory(); };
-    chainToggle.onClick = [this] { processor.setGlobalValue (chainSwitchType, chainToggle.getToggleState() ? 1.0 : 0.0); };
+    chainToggle.onClick = [this] { processor.setGlobalValue (GlobalValueType::memoryChainEnabled, chainToggle.getToggleState() ? 1.0 : 0.0); };
 
     for (int i = 0; i < stageCountMax; ++i)
     {

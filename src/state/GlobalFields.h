@@ -1,0 +1,207 @@
+#pragma once
+
+#include "PatternModel.h"
+#include "../processor/ParameterTable.h"
+
+#include <algorithm>
+#include <cstring>
+#include <tuple>
+#include <type_traits>
+
+namespace quorva
+{
+constexpr int noHostParameter = -1;
+constexpr int noSetter = -1;
+
+/** Everything about one global value in one place: its host parameter (index, id, name, kind,
+    choice list), the `setGlobalValue` type that writes it, where a model copy (a Pattern for the
+    pattern's own settings, GlobalSettings for the others) and the live model keep it, its
+    attribute (on the pattern element, or on the state document's root), the range the model
+    keeps and its initial value. A value the host does not see has neither parameter nor setter.
+    A choice's model value is its index in the list. */
+template <typename Owner, typename Plain, typename Live>
+struct GlobalFieldInfo
+{
+    using OwnerType = Owner;
+    using PlainType = Plain;
+
+    int hostIndex;
+    const char* id;
+    const char* name;
+    ParameterKind kind;
+    const juce::StringArray& (*choices)();   // choices only
+    int setterType;                          // GlobalValueType, or noSetter
+    Plain Owner::*plain;
+    Live PatternModel::*live;
+    const char* attribute;
+    Plain lo, hi, initial;
+    bool restartsChain = false;              // a change starts the pattern chain over
+
+    /** The nearest value the model keeps. */
+    constexpr Plain clamped (Plain value) const noexcept     { return std::clamp (value, lo, hi); }
+};
+
+using PatternSettingField = GlobalFieldInfo<Pattern, int32_t, Relaxed<int32_t>>;
+using IntGlobalField = GlobalFieldInfo<GlobalSettings, int32_t, Relaxed<int32_t>>;
+using FloatGlobalField = GlobalFieldInfo<GlobalSettings, float, Relaxed<float>>;
+using SwitchGlobalField = GlobalFieldInfo<GlobalSettings, bool, Relaxed<bool>>;
+
+/** Each single global value, declared once. */
+inline constexpr PatternSettingField directionField {
+    ParameterIndex::direction, "global_direction", "Direction", ParameterKind::choice, &Choices::direction,
+    GlobalValueType::direction, &Pattern::direction, &PatternModel::direction, "direction", 0, 4, 0 };
+
+inline constexpr PatternSettingField rateField {
+    ParameterIndex::rate, "global_rate", "Rate", ParameterKind::choice, &Choices::rate,
+    GlobalValueType::rate, &Pattern::rate, &PatternModel::rate, "rate", 0, 11, 1 };
+
+inline constexpr PatternSettingField mainLengthField {
+    ParameterIndex::length, "global_length", "Length", ParameterKind::integer, nullptr,
+    GlobalValueType::mainLength, &Pattern::mainLength, &PatternModel::mainLength, "mainLength", 1, 8, 8 };
+
+inline constexpr IntGlobalField accentAmountField {
+    ParameterIndex::accentAmount, "global_accent_amount", "Accent Amount", ParameterKind::integer, nullptr,
+    GlobalValueType::accentAmount, &GlobalSettings::accentAmount, &PatternModel::accentAmount, "accentAmount", 0, 64, 20 };
+
+inline constexpr IntGlobalField accumulatorModeField {
+    ParameterIndex::accumulatorMode, "global_acc_mode", "ACC Mode", ParameterKind::choice, &Choices::accumulatorMode,
+    GlobalValueType::accumulatorMode, &GlobalSettings::accumulatorMode, &PatternModel::accumulatorMode, "accumulatorMode", 0, 1, 0 };
+
+inline constexpr IntGlobalField transposeLengthField {
+    ParameterIndex::transposeLength, "transpose_length", "Transpose Length", ParameterKind::integer, nullptr,
+    GlobalValueType::transposeLength, &GlobalSettings::transposeLength, &PatternModel::transposeLength, "transposeLength", 1, 8, 8 };
+
+inline constexpr IntGlobalField transposeRateField {
+    ParameterIndex::transposeRate, "transpose_rate", "Transpose Rate", ParameterKind::choice, &Choices::transposeRate,
+    GlobalValueType::transposeRate, &GlobalSettings::transposeRate, &PatternModel::transposeRate, "transposeRate", 0, 3, 2 };
+
+inline constexpr SwitchGlobalField scaleQuantizeField {
+    ParameterIndex::scaleOn, "scale_on", "Scale On", ParameterKind::toggle, nullptr,
+    GlobalValueType::scaleQuantize, &GlobalSettings::scaleQuantize, &PatternModel::scaleQuantize, "scaleQuantize", false, true, false };
+
+inline constexpr IntGlobalField scaleRootField {
+    ParameterIndex::scaleRoot, "scale_root", "Scale Root", ParameterKind::choice, &Choices::root,
+    GlobalValueType::scaleRoot, &GlobalSettings::scaleRoot, &PatternModel::scaleRoot, "scaleRoot", 0, 11, 0 };
+
+inline constexpr IntGlobalField scaleTypeField {
+    ParameterIndex::scaleType, "scale_type", "Scale", ParameterKind::choice, &Choices::scale,
+    GlobalValueType::scaleType, &GlobalSettings::scaleType, &PatternModel::scaleType, "scaleType", 0, 12, 0 };
+
+inline constexpr IntGlobalField pitchRangeLowField {
+    ParameterIndex::pitchRangeLow, "pitch_range_low", "Pitch Range Low", ParameterKind::integer, nullptr,
+    GlobalValueType::pitchRangeLow, &GlobalSettings::pitchRangeLow, &PatternModel::pitchRangeLow, "pitchRangeLow", 0, 127, 48 };
+
+inline constexpr IntGlobalField pitchRangeHighField {
+    ParameterIndex::pitchRangeHigh, "pitch_range_high", "Pitch Range High", ParameterKind::integer, nullptr,
+    GlobalValueType::pitchRangeHigh, &GlobalSettings::pitchRangeHigh, &PatternModel::pitchRangeHigh, "pitchRangeHigh", 0, 127, 72 };
+
+inline constexpr SwitchGlobalField slewEnabledField {
+    noHostParameter, nullptr, nullptr, ParameterKind::toggle, nullptr,
+    noSetter, &GlobalSettings::slewEnabled, &PatternModel::slewEnabled, "slewEnabled", false, true, false };
+
+inline constexpr FloatGlobalField slewTimeMsField {
+    noHostParameter, nullptr, nullptr, ParameterKind::floating, nullptr,
+    noSetter, &GlobalSettings::slewTimeMs, &PatternModel::slewTimeMs, "slewTimeMs", 0.0f, 2000.0f, 120.0f };
+
+inline constexpr IntGlobalField slewCurveModeField {
+    noHostParameter, nullptr, nullptr, ParameterKind::integer, nullptr,
+    noSetter, &GlobalSettings::slewCurveMode, &PatternModel::slewCurveMode, "slewCurveMode", 0, 3, 0 };
+
+inline constexpr SwitchGlobalField memoryChainEnabledField {
+    ParameterIndex::chainOn, "chain_on", "Chain", ParameterKind::toggle, nullptr,
+    GlobalValueType::memoryChainEnabled, &GlobalSettings::memoryChainEnabled, &PatternModel::memoryChainEnabled,
+    "memoryChainEnabled", false, true, false, true };
+
+/** The single global values: the pattern's own settings in pattern element order, then the
+    others in the order of the state document's root attributes. Host order is each one's index. */
+inline constexpr auto globalFields = std::make_tuple (directionField, rateField, mainLengthField,
+                                                    accentAmountField, accumulatorModeField, transposeLengthField, transposeRateField,
+                                                    scaleQuantizeField, scaleRootField, scaleTypeField, pitchRangeLowField, pitchRangeHighField,
+                                                    slewEnabledField, slewTimeMsField, slewCurveModeField, memoryChainEnabledField);
+
+/** One global value per step (eight of each): the host parameter of step n (1..8) is
+    `idPrefix` n `idSuffix`, named `namePrefix` n `nameSuffix`; in the state document each step
+    is a child element `tag` with an `index` attribute, where fields sharing a tag share the element.
+    A document replaces a field that `replacedWhole` entirely (steps it leaves out read as the
+    initial value); other steps keep their value. Their setters are setTransposeStep and the
+    chain step setters. */
+struct GlobalStepField
+{
+    int (*hostIndex) (int step);
+    const char* idPrefix;
+    const char* idSuffix;
+    const char* namePrefix;
+    const char* nameSuffix;
+    ParameterKind kind;
+    const juce::StringArray& (*choices)();
+    int32_t (GlobalSettings::*plain)[stageCountMax];
+    Relaxed<int32_t> (PatternModel::*live)[stageCountMax];
+    const char* tag;
+    const char* attribute;
+    int32_t lo, hi, initial;
+    bool replacedWhole = false;
+    bool restartsChain = false;
+
+    constexpr int32_t clamped (int32_t value) const noexcept { return std::clamp (value, lo, hi); }
+};
+
+inline constexpr GlobalStepField transposeStepField {
+    ParameterIndex::transposeStep, "transpose_step", "", "Transpose Step ", "", ParameterKind::integer, nullptr,
+    &GlobalSettings::transposeSteps, &PatternModel::transposeSteps, "Transpose", "value", -24, 24, 0 };
+
+inline constexpr GlobalStepField chainSlotField {
+    ParameterIndex::chainMemory, "chain_step", "_memory", "Chain Step ", " Memory", ParameterKind::choice, &Choices::chainMemory,
+    &GlobalSettings::chainSlot, &PatternModel::chainSlot, "MemoryChainStep", "slot", 0, 6, 0, true, true };
+
+inline constexpr GlobalStepField chainRepeatsField {
+    ParameterIndex::chainRepeats, "chain_step", "_repeats", "Chain Step ", " Repeats", ParameterKind::integer, nullptr,
+    &GlobalSettings::chainRepeats, &PatternModel::chainRepeats, "MemoryChainStep", "repeats", 1, 8, 1, true, true };
+
+/** The per-step values in the order of the state document's children. */
+inline constexpr const GlobalStepField* globalStepFields[] { &transposeStepField, &chainSlotField, &chainRepeatsField };
+
+/** Calls `visit` with each single global value's declaration, in table order. */
+template <typename Visitor>
+void forEachGlobalField (Visitor&& visit)
+{
+    std::apply ([&] (const auto&... field) { (visit (field), ...); }, globalFields);
+}
+
+/** Calls `visit` with each per-step value's declaration, in document order. */
+template <typename Visitor>
+void forEachGlobalStepField (Visitor&& visit)
+{
+    for (const auto* field : globalStepFields)
+        visit (*field);
+}
+
+template <typename Field>
+constexpr bool isPatternSetting = std::is_same_v<typename Field::OwnerType, Pattern>;
+
+/** Where a model copy (const or not) keeps a single global value. */
+template <typename Field, typename Values>
+auto& valueIn (const Field& field, Values& values) noexcept
+{
+    if constexpr (isPatternSetting<Field>)
+        return values.pattern.*field.plain;
+    else
+        return values.globals.*field.plain;
+}
+
+/** The two ends of the pitch range are set, pulled and read as an ordered pair. */
+template <typename Field>
+constexpr bool isPitchRangeEnd (const Field& field) noexcept
+{
+    return field.setterType == pitchRangeLowField.setterType || field.setterType == pitchRangeHighField.setterType;
+}
+
+/** True for the first step field stored in an element `tag` (the one that writes the element). */
+inline bool opensStepElement (const GlobalStepField& field) noexcept
+{
+    for (const auto* other : globalStepFields)
+        if (std::strcmp (other->tag, field.tag) == 0)
+            return other == &field;
+
+    return false;
+}
+} // namespace quorva
