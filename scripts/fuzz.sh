@@ -20,6 +20,9 @@ trap 'rm -rf "$corpus"' EXIT
 cp "$root"/tests/fuzz/corpus/* "$corpus"/
 
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+# No allocation stacks kept: recording one per allocation costs a sixth of the run. A finding is
+# left as an input file; run the fuzzer on it alone to see the full stacks.
+export ASAN_OPTIONS="malloc_context_size=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 "$build/tests/fuzz/quorva_state_fuzzer" \
     -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=262144 \
     -dict="$root/tests/fuzz/state.dict" -artifact_prefix="$build/" -print_final_stats=1 \
