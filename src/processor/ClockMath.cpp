@@ -14,6 +14,11 @@ double rateToQuarterNotes (int rate) noexcept
     return lengths[rateField.clamped (rate)];
 }
 
+double usableTempo (double bpm) noexcept
+{
+    return std::isfinite (bpm) && bpm > 0.0 ? bpm : 120.0;
+}
+
 int roundHalfAway (double value) noexcept
 {
     // Kept off the maths library: this runs for every parameter in every block. The difference

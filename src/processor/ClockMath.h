@@ -9,6 +9,9 @@ enum Direction { directionForward, directionBackward, directionPingPong, directi
 /** Length of one clock pulse in quarter notes for a rate index (clamped to the list's ends). */
 double rateToQuarterNotes (int rate) noexcept;
 
+/** A host's tempo as the engine plays it: a finite, positive one as given, else 120 bpm. */
+double usableTempo (double bpm) noexcept;
+
 /** Rounds to the nearest integer, halves away from zero; the value must lie inside the int range. */
 int roundHalfAway (double value) noexcept;
 

@@ -1,4 +1,5 @@
 #include "Lv2Transport.h"
+#include "ClockMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,11 +8,10 @@ namespace quorva
 {
 namespace
 {
-    /** The tempo the engine plays a position at: the reported one when it is usable, else 120. */
+    /** The tempo the engine plays a position at (its pulse grid takes no tempo below 1 bpm). */
     double tempoOf (const juce::AudioPlayHead::PositionInfo& info) noexcept
     {
-        const auto bpm = info.getBpm();
-        return (bpm.hasValue() && std::isfinite (*bpm) && *bpm > 0.0) ? std::max (*bpm, 1.0) : 120.0;
+        return std::max (usableTempo (info.getBpm().orFallback (0.0)), 1.0);
     }
 
     /** The report with a song position, from its sample position where it gives none. */

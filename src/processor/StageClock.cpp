@@ -56,8 +56,7 @@ void StageSequencerAudioProcessor::playBlock (juce::MidiBuffer& midiOut, Block& 
     if (! ppq.hasValue() || ! std::isfinite (*ppq))
         return;
 
-    const auto bpm = info.getBpm();
-    block.bpm = (bpm.hasValue() && std::isfinite (*bpm) && *bpm > 0.0) ? *bpm : 120.0;
+    block.bpm = usableTempo (info.getBpm().orFallback (0.0));
     block.grid.blockStart = *ppq;
     block.grid.samplesPerQuarter = currentSampleRate.load() * 60.0 / std::max (block.bpm, 1.0);
     block.grid.numSamples = block.numSamples;

@@ -7,6 +7,14 @@ namespace
     constexpr int oneLineWithEllipsis = -1;    // a drawText line rather than fitted text
 }
 
+TextLayoutCache::Key TextLayoutCache::keyOf (const juce::Font& font, const juce::String& text, juce::Rectangle<float> area,
+                                             juce::Justification justification, int lines, float minimumHorizontalScale)
+{
+    return { text, font.getTypefaceName(), font.getTypefaceStyle(), font.getHeight(), font.getHorizontalScale(),
+             font.getExtraKerningFactor(), area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+             justification.getFlags(), lines, minimumHorizontalScale };
+}
+
 void TextLayoutCache::drawText (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
                                 juce::Justification justification)
 {
@@ -14,10 +22,7 @@ void TextLayoutCache::drawText (juce::Graphics& g, const juce::String& text, juc
         return;
 
     const auto& font = g.getCurrentFont();
-    layout ({ text, font.getTypefaceName(), font.getTypefaceStyle(), font.getHeight(), font.getHorizontalScale(),
-              font.getExtraKerningFactor(), area.getX(), area.getY(), area.getWidth(), area.getHeight(),
-              justification.getFlags(), oneLineWithEllipsis, 0.0f }, font)
-        .draw (g);
+    layout (keyOf (font, text, area, justification, oneLineWithEllipsis, 0.0f), font).draw (g);
 }
 
 void TextLayoutCache::drawFittedText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,
@@ -27,9 +32,7 @@ void TextLayoutCache::drawFittedText (juce::Graphics& g, const juce::String& tex
         return;
 
     const auto& font = g.getCurrentFont();
-    layout ({ text, font.getTypefaceName(), font.getTypefaceStyle(), font.getHeight(), font.getHorizontalScale(),
-              font.getExtraKerningFactor(), (float) area.getX(), (float) area.getY(), (float) area.getWidth(),
-              (float) area.getHeight(), justification.getFlags(), juce::jmax (0, maximumLinesOfText), minimumHorizontalScale }, font)
+    layout (keyOf (font, text, area.toFloat(), justification, juce::jmax (0, maximumLinesOfText), minimumHorizontalScale), font)
         .draw (g);
 }
 

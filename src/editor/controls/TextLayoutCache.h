@@ -26,6 +26,8 @@ private:
     using Key = std::tuple<juce::String, juce::String, juce::String, float, float, float, // text, typeface, style, height, scales
                            float, float, float, float, int, int, float>;                     // area, justification, lines, fit
 
+    static Key keyOf (const juce::Font& font, const juce::String& text, juce::Rectangle<float> area,
+                      juce::Justification justification, int lines, float minimumHorizontalScale);
     const juce::GlyphArrangement& layout (const Key& key, const juce::Font& font);
 
     static constexpr size_t maximumLines = 2048;
