@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 namespace quorva
 {
@@ -13,6 +15,10 @@ namespace
 {
     const juce::Colour darkening { 0x2e000000 };
     const juce::Colour missingBackground { 0xff181a1e };
+
+    /** One bit for each panel, telling which panels a row of pixels crosses. */
+    using PanelMask = juce::uint64;
+    static_assert (maxBackdropPanels <= std::numeric_limits<PanelMask>::digits);
 
     /** The background picture with the darkening already blended in, opaque: both are fixed, so
         they are blended once rather than at every redraw. Invalid when the picture is. */
@@ -158,7 +164,6 @@ namespace
         const juce::Image::BitmapData target (layer, 0, 0, width, height, juce::Image::BitmapData::readWrite);
         jassert (source.pixelFormat == juce::Image::RGB && target.pixelFormat == juce::Image::RGB);
         jassert (source.pixelStride == 3 && target.pixelStride == 3);
-        jassert (tinted.size() <= 64);
 
         const float toSource = unscaled ? 1.0f : toLayer.inverted().mat11;
         juce::HeapBlock<int> sourceOffsets ((size_t) width);
@@ -175,17 +180,17 @@ namespace
         struct Span { int start, end; const Tint* tint; };
         std::vector<Span> spans;
         int previousSourceRow = -1;
-        juce::uint64 previousTints = ~juce::uint64 (0);
+        auto previousTints = ~PanelMask (0);
 
         for (int y = 0; y < height; ++y)
         {
             const int sourceRow = juce::jmin (picture.getHeight() - 1, ((int) (toSource * (float) y * 256.0f)) >> 8);
             auto* out = target.getLinePointer (y);
-            juce::uint64 tints = 0;
+            PanelMask tints = 0;
 
             for (size_t i = 0; i < tinted.size(); ++i)
                 if (y >= tinted[i].pixels.getY() && y < tinted[i].pixels.getBottom())
-                    tints |= juce::uint64 (1) << i;
+                    tints |= PanelMask (1) << i;
 
             // Rows made from the same source row under the same tints are the same.
             if (sourceRow == previousSourceRow && tints == previousTints)
@@ -202,7 +207,7 @@ namespace
                 {
                     const auto range = tinted[i].pixels.getHorizontalRange().getIntersectionWith ({ 0, width });
 
-                    if ((tints & (juce::uint64 (1) << i)) != 0 && ! range.isEmpty())
+                    if ((tints & (PanelMask (1) << i)) != 0 && ! range.isEmpty())
                         spans.push_back ({ range.getStart(), range.getEnd(), &tinted[i].tint });
                 }
 
@@ -228,7 +233,7 @@ namespace
     }
 }
 
-void paintBackdrop (juce::Image& layer, const juce::AffineTransform& toLayer, const std::vector<BackdropPanel>& panels)
+void paintBackdrop (juce::Image& layer, const juce::AffineTransform& toLayer, BackdropPanels panels)
 {
     const auto& picture = darkenedBackground();
     juce::Graphics g (layer);

@@ -39,16 +39,20 @@ namespace
     const Area globalSection { 18, 50, 527, 126 }, scaleSection { 555, 50, 439, 126 }, pitchRangeSection { 1004, 50, 478, 126 };
     const Area transposeSection { 18, 186, 1464, 78 }, memorySection { 18, 274, 1464, 112 };
 
-    /** The translucent fills of the sections and the stage columns, which lie over the picture. */
-    std::vector<BackdropPanel> backdropPanels (int mainLength)
-    {
-        std::vector<BackdropPanel> panels;
+    const Area sections[] = { globalSection, scaleSection, pitchRangeSection, transposeSection, memorySection };
+    using EditorPanels = std::array<BackdropPanel, std::size (sections) + stageCountMax>;
 
-        for (const auto& section : { globalSection, scaleSection, pitchRangeSection, transposeSection, memorySection })
-            panels.push_back ({ section, panelCorner, panelFill });
+    /** The translucent fills of the sections and the stage columns, which lie over the picture. */
+    EditorPanels backdropPanels (int mainLength)
+    {
+        EditorPanels panels;
+        auto panel = panels.begin();
+
+        for (const auto& section : sections)
+            *panel++ = { section, panelCorner, panelFill };
 
         for (int s = 0; s < stageCountMax; ++s)
-            panels.push_back ({ layout::stageColumn (s).toFloat(), panelCorner, s < mainLength ? cellFill : stageColumnBeyondLength });
+            *panel++ = { layout::stageColumn (s).toFloat(), panelCorner, s < mainLength ? cellFill : stageColumnBeyondLength };
 
         return panels;
     }

@@ -11,12 +11,12 @@ namespace
 const juce::Colour darkening { 0x2e000000 }, missingBackground { 0xff181a1e };
 
 // Panels with the editor's corner radius and fills, one of them at fractional coordinates.
-const std::vector<BackdropPanel> panels {
+const std::array<BackdropPanel, 4> panels { {
     { { 18, 50, 527, 126 }, 7.0f, juce::Colour (0x4726292e) },
     { { 18, 396, 176, 490 }, 7.0f, juce::Colour (0x382b2e34) },
     { { 201, 396, 176, 490 }, 7.0f, juce::Colour (0x26141619) },
     { { 600.5f, 300.25f, 80.3f, 40.6f }, 5.0f, juce::Colour (0x3d374e58) },
-};
+} };
 
 /** The backdrop the slow way: the picture drawn scaled at low resampling quality, the darkening
     and the panels filled over it. */
