@@ -74,8 +74,8 @@ void StageSequencerAudioProcessorEditor::refreshControlsFromModel()
 
     if (pitchRangeSlider.getMinValue() != m.pitchRangeLow || pitchRangeSlider.getMaxValue() != m.pitchRangeHigh)
     {
-        pitchRangeSlider.setMinValue (m.pitchRangeLow, juce::dontSendNotification, false);
-        pitchRangeSlider.setMaxValue (m.pitchRangeHigh, juce::dontSendNotification, false);
+        // Both ends at once: an end set alone is held back by the other end's old value.
+        pitchRangeSlider.setMinAndMaxValues (m.pitchRangeLow, m.pitchRangeHigh, juce::dontSendNotification);
         coverControl (pitchRangeSlider);
     }
 

@@ -175,8 +175,7 @@ void StageSequencerAudioProcessorEditor::configureGlobalControls()
     pitchRangeSlider.setRange (0.0, 127.0, 1.0);
     pitchRangeSlider.defaultMin = 48.0;
     pitchRangeSlider.defaultMax = 72.0;
-    pitchRangeSlider.setMinValue (m.pitchRangeLow, juce::dontSendNotification, false);
-    pitchRangeSlider.setMaxValue (m.pitchRangeHigh, juce::dontSendNotification, false);
+    pitchRangeSlider.setMinAndMaxValues (m.pitchRangeLow, m.pitchRangeHigh, juce::dontSendNotification);
 
     for (auto* slider : { &lengthSlider, &accentAmountSlider, &transposeLengthSlider, (juce::Slider*) &pitchRangeSlider })
         slider->setLookAndFeel (&sliderLookAndFeel);

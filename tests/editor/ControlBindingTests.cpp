@@ -1,5 +1,7 @@
 #include "EditorFixture.h"
 
+#include <set>
+
 namespace quorva::test
 {
 namespace
@@ -16,6 +18,72 @@ namespace
 
     void setSlider (juce::Slider& slider, double value)     { slider.setValue (value, juce::sendNotificationSync); }
     void choose (juce::ComboBox& combo, int itemId)         { combo.setSelectedId (itemId, juce::sendNotificationSync); }
+
+    enum class Shows { value, lowEnd, highEnd };
+
+    /** A control of the editor and the host parameter whose value it shows. */
+    struct ShownParameter
+    {
+        const juce::Component* control;
+        int parameter;
+        int offset = 0;     // tells apart the values written to the same control of each stage
+        Shows shows = Shows::value;
+    };
+
+    /** What a control shows: a slider's value or one of its ends, a combo box's item, a button's state. */
+    double shownBy (const juce::Component& control, Shows shows)
+    {
+        if (auto* slider = dynamic_cast<const juce::Slider*> (&control))
+            return shows == Shows::lowEnd ? slider->getMinValue() : shows == Shows::highEnd ? slider->getMaxValue() : slider->getValue();
+
+        if (auto* combo = dynamic_cast<const juce::ComboBox*> (&control))
+            return combo->getSelectedId();
+
+        return dynamic_cast<const juce::Button&> (control).getToggleState() ? 1.0 : 0.0;
+    }
+
+    /** Every control inside `parent` that shows a value: sliders, combo boxes and buttons that keep a state. */
+    std::set<const juce::Component*> valueControlsIn (const juce::Component& parent)
+    {
+        std::set<const juce::Component*> found;
+
+        for (auto* child : parent.getChildren())
+        {
+            auto* button = dynamic_cast<juce::Button*> (child);
+
+            if (dynamic_cast<juce::Slider*> (child) != nullptr || dynamic_cast<juce::ComboBox*> (child) != nullptr
+                || dynamic_cast<juce::ToggleButton*> (child) != nullptr || (button != nullptr && button->getClickingTogglesState()))
+                found.insert (child);
+            else
+                found.merge (valueControlsIn (*child));
+        }
+
+        return found;
+    }
+
+    /** A legal value of the parameter other than its default, a different one for each offset as far
+        as the range allows, on the grid its control shows (whole numbers, hundredths of fractions). */
+    float valueAwayFromDefault (const ParameterDefinition& definition, int offset)
+    {
+        const float step = definition.kind == ParameterKind::floating ? 0.01f : 1.0f;
+        const int points = juce::roundToInt ((definition.maxValue - definition.minValue) / step) + 1;
+        const int defaultPoint = juce::roundToInt ((definition.defaultValue - definition.minValue) / step);
+        return definition.minValue + step * (float) ((defaultPoint + 1 + offset % (points - 1)) % points);
+    }
+
+    /** What the control of a parameter shows for a plain value: choices count items from 1, fractions show as percent. */
+    double shownFor (const ParameterDefinition& definition, float plainValue)
+    {
+        switch (definition.kind)
+        {
+            case ParameterKind::choice:     return plainValue + 1.0;
+            case ParameterKind::floating:   return std::round (plainValue * 100.0);
+            case ParameterKind::integer:
+            case ParameterKind::toggle:     break;
+        }
+
+        return plainValue;
+    }
 }
 
 using ControlBindingTest = EditorTest;
@@ -105,6 +173,107 @@ TEST_F (ControlBindingTest, StageOffTextChangesAtOnceAndRangeSendsBothEnds)
     editor->pitchRangeSlider.mouseDoubleClick (doubleClickAtCentre (editor->pitchRangeSlider));
     EXPECT_EQ (model().pitchRangeLow.load(), 48);
     EXPECT_EQ (model().pitchRangeHigh.load(), 72);
+}
+
+// Host automation, a preset or a state load changes the model behind the editor's back: each control
+// shows its parameter's new value after one refresh. The table lists every control that shows a
+// value; a control added to the editor without a row here fails the test.
+TEST_F (ControlBindingTest, EveryControlShowsAnOutsideChangeAfterOneRefresh)
+{
+    const auto& e = *editor;
+    namespace P = ParameterIndex;
+
+    std::vector<ShownParameter> table {
+        { &e.directionCombo, P::direction }, { &e.rateCombo, P::rate }, { &e.lengthSlider, P::length },
+        { &e.accentAmountSlider, P::accentAmount }, { &e.accentModeCombo, P::accumulatorMode },
+        { &e.scaleOnToggle, P::scaleOn }, { &e.rootCombo, P::scaleRoot }, { &e.scaleCombo, P::scaleType },
+        { &e.pitchRangeSlider, P::pitchRangeLow, 0, Shows::lowEnd }, { &e.pitchRangeSlider, P::pitchRangeHigh, 0, Shows::highEnd },
+        { &e.transposeLengthSlider, P::transposeLength }, { &e.transposeRateCombo, P::transposeRate }, { &e.chainToggle, P::chainOn },
+    };
+
+    for (int s = 0; s < stageCountMax; ++s)
+    {
+        const auto i = (size_t) s;
+        const std::pair<const juce::Component*, StageField> stageControls[] = {
+            { &e.pitchSliders[i], fieldPitch }, { &e.pulsesKnobs[i], fieldPulses }, { &e.probabilityKnobs[i], fieldProbability },
+            { &e.gateKnobs[i], fieldGate }, { &e.ratchetKnobs[i], fieldRatchet }, { &e.velocityKnobs[i], fieldVelocity },
+            { &e.conditionCombos[i], fieldCondition }, { &e.accentAmountKnobs[i], fieldAccAmount },
+            { &e.accentCycleKnobs[i], fieldAccCycles }, { &e.stageOnToggles[i], fieldOn }, { &e.accentToggles[i], fieldAccent },
+            { &e.tieToggles[i], fieldTie }, { &e.slideToggles[i], fieldSlide }, { &e.skipToggles[i], fieldSkip } };
+
+        for (const auto& [control, field] : stageControls)
+            table.push_back ({ control, P::stage (s, field), s });
+
+        table.push_back ({ &e.transposeKnobs[i], P::transposeStep (s), s });
+        table.push_back ({ &e.chainStepCombos[i], P::chainMemory (s), s });
+        table.push_back ({ &e.chainRepeatKnobs[i], P::chainRepeats (s), s });
+    }
+
+    // The preset list and the memory slot buttons show no parameter: the preset folder, and the slot
+    // selected in this editor.
+    std::set<const juce::Component*> listed { &e.presetCombo };
+
+    for (const auto& button : e.memoryButtons)
+        listed.insert (&button);
+
+    for (const auto& row : table)
+        listed.insert (row.control);
+
+    for (const auto* control : valueControlsIn (e))
+        EXPECT_EQ (listed.count (control), 1u) << "a control without a row, at " << control->getBounds().toString();
+
+    std::vector<double> expected;
+
+    for (const auto& row : table)
+    {
+        const auto& definition = parameterTable()[(size_t) row.parameter];
+        const float written = valueAwayFromDefault (definition, row.offset);
+        expected.push_back (shownFor (definition, written));
+        ASSERT_NE (shownBy (*row.control, row.shows), expected.back()) << definition.id;
+
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (processor().getParameters()[row.parameter]);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (written));
+        host.processBlock (64);
+        tick();
+        EXPECT_EQ (shownBy (*row.control, row.shows), expected.back()) << definition.id;
+    }
+
+    // Each control still shows its own parameter, not one written after it.
+    for (size_t r = 0; r < table.size(); ++r)
+        EXPECT_EQ (shownBy (*table[r].control, table[r].shows), expected[r]) << parameterTable()[(size_t) table[r].parameter].id;
+}
+
+// A load that moves the pitch range past its old ends shows both loaded ends, in an open editor and
+// in one opened on it, and the next touch of one end sends the other as loaded.
+TEST_F (ControlBindingTest, LoadedPitchRangeShowsBothEndsAndTheNextTouchKeepsThem)
+{
+    auto& range = editor->pitchRangeSlider;
+    tick();
+    ASSERT_EQ (range.getMinValue(), 48.0);
+    ASSERT_EQ (range.getMaxValue(), 72.0);
+
+    const std::pair<int, int> loads[] = { { 80, 100 },    // above the old high end
+                                          { 20, 30 } };   // below the old low end
+
+    for (const auto& [low, high] : loads)
+    {
+        loadStateWithPitchRange (low, high);
+        tick();
+        EXPECT_EQ (range.getMinValue(), low) << low << ".." << high;
+        EXPECT_EQ (range.getMaxValue(), high) << low << ".." << high;
+
+        range.setMaxValue (high - 1, juce::sendNotificationSync, false);
+        EXPECT_EQ (model().pitchRangeLow.load(), low);
+        EXPECT_EQ (model().pitchRangeHigh.load(), high - 1);
+        EXPECT_EQ (parameterValue (ParameterIndex::pitchRangeLow), (float) low);
+        EXPECT_EQ (parameterValue (ParameterIndex::pitchRangeHigh), (float) (high - 1));
+    }
+
+    editor.reset();
+    loadStateWithPitchRange (80, 100);
+    openEditor();
+    EXPECT_EQ (editor->pitchRangeSlider.getMinValue(), 80.0);
+    EXPECT_EQ (editor->pitchRangeSlider.getMaxValue(), 100.0);
 }
 
 TEST_F (ControlBindingTest, GenerativeButtonsChangeThePatternAndTheNextTickShowsIt)

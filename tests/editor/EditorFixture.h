@@ -75,6 +75,17 @@ protected:
     StageSequencerAudioProcessor& processor()   { return host.processor; }
     const PatternModel& model()                 { return host.processor.getModel(); }
 
+    /** A project load: the state of another instance whose pitch range is `low`..`high`. */
+    void loadStateWithPitchRange (int low, int high)
+    {
+        StageSequencerAudioProcessor source;
+        source.setGlobalValue (GlobalValueType::pitchRangeHigh, high);
+        source.setGlobalValue (GlobalValueType::pitchRangeLow, low);
+        juce::MemoryBlock state;
+        source.getStateInformation (state);
+        host.processor.setStateInformation (state.getData(), (int) state.getSize());
+    }
+
     float parameterValue (int index)
     {
         auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (host.processor.getParameters()[index]);

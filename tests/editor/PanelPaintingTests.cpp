@@ -148,4 +148,19 @@ TEST_F (PanelPaintingTest, PicturesAtTheThreeSizes)
     }
 }
 
+// A load that lifts the pitch range above its old high end draws the range as an editor opened on it does.
+TEST_F (PanelPaintingTest, LoadedPitchRangeLooksAsInAnEditorOpenedOnIt)
+{
+    tick();
+    loadStateWithPitchRange (80, 100);
+    tick();
+    const auto picture = renderWhole (*editor);
+    keepPicture (picture, "pitch-range-80-100-loaded-over-48-72");
+
+    StageSequencerAudioProcessorEditor fresh (processor(), temp.folders);
+    fresh.setSize (editor->getWidth(), editor->getHeight());
+    fresh.setVisible (true);
+    fresh.timerCallback();
+    EXPECT_EQ (countDifferentPixels (picture, renderWhole (fresh), repaintTolerance), 0);
+}
 } // namespace quorva::test
