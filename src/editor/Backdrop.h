@@ -29,10 +29,10 @@ public:
         static_assert (count <= maxBackdropPanels, "more panels than the backdrop's row mask has bits");
     }
 
-    size_t size() const noexcept                                { return numPanels; }
+    size_t size() const noexcept                                    { return numPanels; }
     const BackdropPanel& operator[] (size_t index) const noexcept   { return first[index]; }
-    const BackdropPanel* begin() const noexcept                 { return first; }
-    const BackdropPanel* end() const noexcept                   { return first + numPanels; }
+    const BackdropPanel* begin() const noexcept                     { return first; }
+    const BackdropPanel* end() const noexcept                       { return first + numPanels; }
 
 private:
     const BackdropPanel* first;
