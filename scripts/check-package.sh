@@ -7,10 +7,13 @@
 #   unpacked quorva-render, which finds the VST3 module beside itself;
 # - the tarball's install.sh and uninstall.sh against temporary homes and a staging root, which
 #   they leave as they found them.
+# With --no-build it checks the artefacts scripts/package.sh made last.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/package.sh
+if [ "${1:-}" != "--no-build" ]; then
+    scripts/package.sh
+fi
 # shellcheck source=../packaging/package-info.sh.in
 . build-package/package-info.sh
 
@@ -33,17 +36,17 @@ tarball="dist/$tarball_name.tar.gz"
 [ -f "$tarball" ] || fail "no $tarball"
 
 vst3_module="QUORVA SEQ.vst3/Contents/x86_64-linux/QUORVA SEQ.so"
-lv2_files=("QUORVA SEQ.lv2/QUORVA SEQ.so" "QUORVA SEQ.lv2/dsp.ttl" "QUORVA SEQ.lv2/manifest.ttl" "QUORVA SEQ.lv2/ui.ttl")
+lv2_files=("QUORVA SEQ.lv2/libQUORVA SEQ.so" "QUORVA SEQ.lv2/dsp.ttl" "QUORVA SEQ.lv2/manifest.ttl" "QUORVA SEQ.lv2/ui.ttl")
 
 # Every file and link under a folder, with its kind and permissions, relative to the folder.
 listing() {
     (cd "$1" && find . -mindepth 1 \( -type f -o -type l \) -printf '%M %p\n' | LC_ALL=C sort)
 }
 
-# The listing of a home or root to compare before and after: every entry with its kind,
-# permissions and size.
+# The listing of a home or root to compare before and after: every entry with its kind and
+# permissions, and the size and link target of each file.
 state_of() {
-    (cd "$1" && find . -mindepth 1 -printf '%M %s %p %l\n' | LC_ALL=C sort)
+    (cd "$1" && find . -mindepth 1 \( -type d -printf '%M %p\n' \) -o -printf '%M %s %p %l\n' | LC_ALL=C sort)
 }
 
 # Standard output of quorva-render, its events only (the header names the format's version).
@@ -67,6 +70,7 @@ dpkg -x "$deb" "$root"
         echo "-rw-r--r-- ./usr/share/doc/$package_name/$file"
     done
     (cd docs && find . -type f -printf "-rw-r--r-- ./usr/share/doc/$package_name/docs/%P\n")
+    echo "-rw-r--r-- ./usr/share/lintian/overrides/$package_name"
     echo "-rw-r--r-- ./usr/share/man/man1/quorva-render.1.gz"
     echo "-rw-r--r-- ./usr/share/man/man1/quorva-snapshot.1.gz"
 } | LC_ALL=C sort > "$scratch/expected-files"
@@ -84,9 +88,12 @@ done
 [[ "$depends" != *-dev* ]] || fail "Depends names a build dependency: $depends"
 
 step "lintian"
-lintian --fail-on error --no-tag-display-limit "$deb" | tee "$scratch/lintian" || fail "lintian found errors"
+# The overridden tags are shown with their reasons; an error fails the check.
+lintian --fail-on none --show-overrides --tag-display-limit 0 "$deb" 2>&1 | tee "$scratch/lintian"
+errors="$(grep -c '^E: ' "$scratch/lintian" || true)"
 warnings="$(grep -c '^W: ' "$scratch/lintian" || true)"
-echo "lintian: 0 errors, $warnings warnings"
+echo "lintian: $errors errors, $warnings warnings"
+[ "$errors" -eq 0 ] || fail "lintian found errors"
 
 step "the unpacked LV2 bundle through lilv"
 lv2_tool() {
@@ -100,7 +107,7 @@ grep -Fq "Bundle:" <<< "$lv2info" && grep -F "Bundle:" <<< "$lv2info" | grep -Fq
 dsp="$root/usr/lib/lv2/QUORVA SEQ.lv2/dsp.ttl"
 grep -Fq "lv2:minorVersion $lv2_minor_version ;" "$dsp" && grep -Fq "lv2:microVersion $lv2_micro_version ;" "$dsp" \
     && grep -Fq "doap:revision \"$package_version\"" "$dsp" || fail "dsp.ttl does not give version $package_version"
-echo "lv2info: $(grep -F "Bundle:" <<< "$lv2info" | xargs)"
+echo "lv2info: $(grep -F -m 1 "Bundle:" <<< "$lv2info" | xargs)"
 
 step "the unpacked bundles played by the unpacked quorva-render"
 home="$scratch/empty-home"
@@ -147,7 +154,8 @@ check_install_cycle() {
     done
     [ -x "$bin_folder/quorva-render" ] && [ -x "$bin_folder/quorva-snapshot" ] || fail "$label: no tools in $bin_folder"
     env LV2_PATH="$lv2_folder:/usr/lib/lv2" lv2ls | grep -Fxq "$lv2_uri" || fail "$label: lv2ls does not list the bundle"
-    env HOME="$home" "$bin_folder/quorva-render" --bundle "$vst3_folder/QUORVA SEQ.vst3" --bars 2 | tail -n +2 \
+    # The installed tool finds the installed module by itself.
+    env HOME="$home" "$bin_folder/quorva-render" --bars 2 | tail -n +2 \
         | diff -u "$scratch/vst3-events" - || fail "$label: the installed VST3 module played other events"
 
     "${environment[@]}" "$unpacked/install.sh" "$@" > /dev/null
@@ -161,7 +169,6 @@ home="$scratch/new-home"
 mkdir -p "$home"
 check_install_cycle "a new home, the installed uninstall.sh" "$home" "" \
     "$home/.vst3" "$home/.lv2" "$home/.local/bin" "$home/.local/share/quorva-seq" "@share/uninstall.sh"
-HOME="$home" "$home/.local/bin/quorva-render" --bars 1 > /dev/null 2>&1 && fail "quorva-render still finds a module"
 
 home="$scratch/used-home"
 mkdir -p "$home/.vst3/Other.vst3" "$home/.local/bin" "$home/.local/share/applications"

@@ -14,8 +14,11 @@ scripts/setup.sh
 
 build="$source_root/build-package"
 rm -rf "$build"
+# Linked as Debian links its own packages (relocations read-only, symbols bound at load time).
+hardening="-Wl,-z,relro -Wl,-z,now"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release \
-    -DQUORVA_BUILD_TESTS=OFF -DQUORVA_BUILD_BENCHMARKS=OFF -DQUORVA_RENDER_USES_BUILT_MODULE=OFF
+    -DQUORVA_BUILD_TESTS=OFF -DQUORVA_BUILD_BENCHMARKS=OFF -DQUORVA_RENDER_USES_BUILT_MODULE=OFF \
+    -DCMAKE_EXE_LINKER_FLAGS="$hardening" -DCMAKE_MODULE_LINKER_FLAGS="$hardening" -DCMAKE_SHARED_LINKER_FLAGS="$hardening"
 cmake --build "$build" -j"$(nproc)"
 
 # shellcheck source=../packaging/package-info.sh.in
@@ -44,6 +47,8 @@ strip_binaries "$package_root"
 
 doc="$package_root/usr/share/doc/$package_name"
 cp packaging/debian/copyright "$doc/copyright"
+mkdir -p "$package_root/usr/share/lintian/overrides"
+cp packaging/debian/lintian-overrides "$package_root/usr/share/lintian/overrides/$package_name"
 cat > "$debian/changelog" <<EOF
 $package_name ($package_version) stable; urgency=medium
 
@@ -64,8 +69,8 @@ cp packaging/debian/control "$debian/control"
     # The libraries the binaries link; the X11 libraries the editor opens at run time and its
     # font are named in the control file.
     mapfile -d '' binaries < <(find "debian/$package_name" -type f \( -name '*.so' -o -path '*/usr/bin/*' \) -print0)
-    dpkg-shlibdeps -Tdebian/substvars "${binaries[@]}"
     mkdir -p "debian/$package_name/DEBIAN"
+    dpkg-shlibdeps -Tdebian/substvars "${binaries[@]}"
     dpkg-gencontrol -p"$package_name" -P"debian/$package_name" -Tdebian/substvars -fdebian/files \
         -Vquorva:Maintainer="$package_maintainer" -Vquorva:Homepage="$vendor_url"
     cd "debian/$package_name"
