@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up, builds everything in build/ and runs all tests, then the fuzz and sanitizer runs.
+# Sets up, builds everything in build/ and runs all tests, then the package check, the fuzz run
+# and the sanitizer run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,7 +19,7 @@ trap 'rm -f "$ctest_log"' EXIT
 "${runner[@]}" ctest --test-dir build --output-on-failure | tee "$ctest_log"
 passed=$(sed -n 's/.*tests passed, 0 tests failed out of \([0-9]*\).*/\1/p' "$ctest_log")
 
-for extra in scripts/fuzz.sh scripts/tsan.sh; do
+for extra in scripts/check-package.sh scripts/fuzz.sh scripts/tsan.sh; do
     if [ -x "$extra" ]; then
         echo "== $extra"
         "$extra"

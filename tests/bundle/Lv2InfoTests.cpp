@@ -76,4 +76,21 @@ TEST (Lv2Info, DescribesTheInstrumentAndItsPorts)
         EXPECT_TRUE (types.contains ("#" + expected[index].kind)) << types;
     }
 }
+
+// A host reads minor version 0 or an odd version as a development version, and compares
+// versions to pick the newest copy of a plug-in: each release's version is even and greater.
+TEST (Lv2Info, GivesTheProjectVersionAsARelease)
+{
+    const auto description = builtBundle (PluginFormat::lv2).getChildFile ("dsp.ttl").loadFileAsString();
+    const auto number = [&description] (const juce::String& property)
+    {
+        return description.fromFirstOccurrenceOf (property + " ", false, false).upToFirstOccurrenceOf (" ;", false, false);
+    };
+    const auto version = juce::StringArray::fromTokens (QUORVA_VERSION, ".", "");
+    ASSERT_EQ (version.size(), 3);
+
+    EXPECT_EQ (number ("lv2:minorVersion"), juce::String (100 * version[0].getIntValue() + 2 * version[1].getIntValue()));
+    EXPECT_EQ (number ("lv2:microVersion"), juce::String (2 * version[2].getIntValue()));
+    EXPECT_TRUE (description.contains ("doap:revision \"" QUORVA_VERSION "\""));
+}
 } // namespace quorva::test

@@ -21,7 +21,9 @@ namespace
 {
 constexpr int quartersPerBar = 4;
 
-const char* const usage = R"(Usage: quorva-render [options]
+const char* const usage = "quorva-render " QUORVA_VERSION R"( (QUORVA SEQ)
+
+Usage: quorva-render [options]
 
 Plays the QUORVA SEQ plug-in from bar 1 for a number of bars, prints every MIDI event
 it sends (bar.beat.tick, absolute sample, message) and optionally writes them to a
@@ -29,7 +31,8 @@ Standard MIDI File.
 
 Options:
   --bundle PATH        the .vst3 or .lv2 bundle to load (default: the VST3 module built
-                       with this tool); an .lv2 bundle is loaded from its own folder only
+                       with this tool, else the installed one); an .lv2 bundle is loaded
+                       from its own folder only
   --bars N             bars to play, 4 quarter notes each (default 4)
   --tempo BPM          tempo from 1 to 999 (default 120); with --out at least 3.5763, the
                        slowest tempo a MIDI file can hold
@@ -82,12 +85,32 @@ std::optional<double> numberInRange (const juce::String& text, double low, doubl
     return number;
 }
 
+/** The VST3 module loaded without --bundle: the one built with this tool where it exists, else
+    an installed one, first under the tool's own prefix (bin/../lib/vst3), then in the folders
+    where hosts look for it. */
+juce::File defaultBundle()
+{
+    const juce::String bundleName ("QUORVA SEQ.vst3");
+    const auto prefix = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory().getParentDirectory();
+    juce::Array<juce::File> candidates;
+
+   #ifdef QUORVA_DEFAULT_BUNDLE
+    candidates.add (juce::File (QUORVA_DEFAULT_BUNDLE));
+   #endif
+    candidates.add (prefix.getChildFile ("lib/vst3").getChildFile (bundleName));
+    candidates.add (juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3").getChildFile (bundleName));
+    candidates.add (juce::File ("/usr/local/lib/vst3").getChildFile (bundleName));
+    candidates.add (juce::File ("/usr/lib/vst3").getChildFile (bundleName));
+
+    for (const auto& candidate : candidates)
+        if (candidate.isDirectory())
+            return candidate;
+
+    return {};
+}
+
 bool parseOptions (const juce::StringArray& args, Options& options, juce::String& error)
 {
-   #ifdef QUORVA_DEFAULT_BUNDLE
-    options.bundle = juce::File (QUORVA_DEFAULT_BUNDLE);
-   #endif
-
     for (int i = 0; i < args.size(); ++i)
     {
         const auto& arg = args[i];
@@ -130,8 +153,13 @@ bool parseOptions (const juce::StringArray& args, Options& options, juce::String
 
     if (options.bundle == juce::File() && ! options.help && ! options.list)
     {
-        error = "no bundle given: use --bundle PATH";
-        return false;
+        options.bundle = defaultBundle();
+
+        if (options.bundle == juce::File())
+        {
+            error = "no bundle given and no QUORVA SEQ.vst3 installed: use --bundle PATH";
+            return false;
+        }
     }
 
     return true;

@@ -17,7 +17,9 @@ namespace
 {
 constexpr int defaultWidth = 1050;
 
-const char* const usage = R"(Usage: quorva-snapshot --out FILE [options]
+const char* const usage = "quorva-snapshot " QUORVA_VERSION R"( (QUORVA SEQ)
+
+Usage: quorva-snapshot --out FILE [options]
 
 Draws the QUORVA SEQ editor into a PNG picture, 5:3 at the given width, as a saved
 state and a playing position leave it. Needs no host and no display.

@@ -8,7 +8,7 @@ juce::String aboutMessage()
 {
     return juce::String ("QUORVA SEQ\n")
          + "8-Stage Creative MIDI Sequencer\n"
-         + "Version 1.0.0\n"
+         + "Version " JucePlugin_VersionString "\n"
          + "Made by MARROWTON\n"
          + makerHostName();
 }
