@@ -130,7 +130,9 @@ void StageSequencerAudioProcessorEditor::configureHeader()
     configureButton (makerLinkButton, {}, "Visit " + makerHostName());
     makerLinkButton.setAlpha (0.0f);
 
-    versionLabel.setText ("v1.0", juce::dontSendNotification);
+    // Major and minor of the project version: "v1.0" for every 1.0.x release.
+    versionLabel.setText ("v" + juce::String (JucePlugin_VersionString).upToLastOccurrenceOf (".", false, false),
+                          juce::dontSendNotification);
     versionLabel.setFont (juce::Font (10.0f));
     versionLabel.setJustificationType (juce::Justification::centredLeft);
     versionLabel.setColour (juce::Label::textColourId, versionTextColour);

@@ -122,6 +122,8 @@ TEST_F (EditorSizeTest, ControlsSitAtTheirDesignRectanglesAndDoNotOverlap)
     openEditor();
     auto& e = *editor;
 
+    EXPECT_EQ (e.versionLabel.getText(), "v1.0");   // major and minor of the project version 1.0.0
+
     struct Case { juce::Component& control; juce::Rectangle<int> design; };
 
     const Case cases[] = {
