@@ -31,17 +31,6 @@ std::vector<juce::String> describe (const std::vector<hosting::MidiEvent>& event
 
     return result;
 }
-
-std::vector<hosting::MidiEvent> from (juce::int64 sample, const std::vector<hosting::MidiEvent>& events)
-{
-    std::vector<hosting::MidiEvent> result;
-
-    for (const auto& event : events)
-        if (event.sample >= sample)
-            result.push_back (event);
-
-    return result;
-}
 } // namespace
 
 TEST_P (Bypass, EndsTheSoundingNoteAtTheFirstBypassedBlockAndStartsNothing)
@@ -115,18 +104,18 @@ TEST_P (Bypass, LeavingTheBypassPlaysOnWhereTheSongIs)
         SCOPED_TRACE (report == Report::full ? "position in every block" : "position on changes only");
         const auto session = [&] (bool bypass)
         {
-            hosting::HostHarness session;
+            hosting::HostHarness plugin;
             juce::String error;
-            EXPECT_TRUE (session.load (builtBundle (format()), 44100.0, 512, error)) << error;
-            fourNamedStages (session);
-            session.setParameter ("global_rate", juce::String ("1/16T"));
-            session.transport.report = report;
+            EXPECT_TRUE (plugin.load (builtBundle (format()), 44100.0, 512, error)) << error;
+            fourNamedStages (plugin);
+            plugin.setParameter ("global_rate", juce::String ("1/16T"));
+            plugin.transport.report = report;
 
-            session.play (60 * 512);
-            session.setBypassed (bypass);
-            session.play (100 * 512 + 77);
-            session.setBypassed (false);
-            return noteOns (from (160 * 512 + 77, session.play (100 * 512)));
+            plugin.play (60 * 512);
+            plugin.setBypassed (bypass);
+            plugin.play (100 * 512 + 77);
+            plugin.setBypassed (false);
+            return noteOns (plugin.play (100 * 512));
         };
 
         const auto unbypassed = session (false);
