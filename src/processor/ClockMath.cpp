@@ -14,9 +14,14 @@ double rateToQuarterNotes (int rate) noexcept
     return lengths[rateField.clamped (rate)];
 }
 
+bool isUsableTempo (double bpm) noexcept
+{
+    return std::isfinite (bpm) && bpm > 0.0;
+}
+
 double usableTempo (double bpm) noexcept
 {
-    return std::isfinite (bpm) && bpm > 0.0 ? bpm : 120.0;
+    return isUsableTempo (bpm) ? bpm : 120.0;
 }
 
 int roundHalfAway (double value) noexcept

@@ -9,7 +9,10 @@ enum Direction { directionForward, directionBackward, directionPingPong, directi
 /** Length of one clock pulse in quarter notes for a rate index (clamped to the list's ends). */
 double rateToQuarterNotes (int rate) noexcept;
 
-/** A host's tempo as the engine plays it: a finite, positive one as given, else 120 bpm. */
+/** A host's tempo the engine can play at: a finite, positive one. */
+bool isUsableTempo (double bpm) noexcept;
+
+/** A host's tempo as the engine plays it: a usable one as given, else 120 bpm. */
 double usableTempo (double bpm) noexcept;
 
 /** Rounds to the nearest integer, halves away from zero; the value must lie inside the int range. */

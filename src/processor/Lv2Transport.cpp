@@ -53,7 +53,7 @@ juce::Optional<Lv2TransportFollower::PositionInfo> Lv2TransportFollower::follow 
 
     if (reported.hasValue())
     {
-        report = withSongPosition (*reported, sampleRate);
+        report = withSongPosition (withLastTempo (*reported), sampleRate);
         samplesSinceReport = 0;
         return report;
     }
@@ -65,9 +65,22 @@ juce::Optional<Lv2TransportFollower::PositionInfo> Lv2TransportFollower::follow 
     return playedOn (*report, samplesSinceReport, sampleRate);
 }
 
+Lv2TransportFollower::PositionInfo Lv2TransportFollower::withLastTempo (PositionInfo info) noexcept
+{
+    const auto bpm = info.getBpm();
+
+    if (bpm.hasValue() && isUsableTempo (*bpm))
+        reportedTempo = *bpm;
+    else if (reportedTempo.hasValue())
+        info.setBpm (*reportedTempo);
+
+    return info;
+}
+
 void Lv2TransportFollower::reset() noexcept
 {
     report = juce::nullopt;
+    reportedTempo = juce::nullopt;
     samplesSinceReport = 0;
     lastBlockSamples = 0;
 }

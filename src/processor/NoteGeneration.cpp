@@ -117,6 +117,15 @@ void StageSequencerAudioProcessor::handleStop (juce::MidiBuffer& midiOut) noexce
     resetChainPlayback();
 }
 
+// Unlike a stopped transport, centres the bend only when a glide had moved it.
+void StageSequencerAudioProcessor::endNoteAndGlide (juce::MidiBuffer& midiOut) noexcept
+{
+    endSoundingNote (midiOut, 0);
+
+    if (playback.glideActive.exchange (false))
+        midi::pitchBend (midiOut, pitchBendCentre, 0);
+}
+
 bool StageSequencerAudioProcessor::tieAheadHolds (const Block& block, const Trigger& trigger) const noexcept
 {
     const int lastPulseOfStage = std::clamp ((int) model.pulses[trigger.stage], 1, 8) - 1;

@@ -3,6 +3,7 @@
 #include "RelaxedAtomic.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -10,14 +11,25 @@ namespace quorva
 {
 constexpr int32_t noCycle = std::numeric_limits<int32_t>::min();
 
-/** A song position that may or may not have been set. */
-struct Anchor
+/** A song position that may or may not have been set. One atomic value holds both, so that a
+    set on the audio thread and a clear on the message thread leave one or the other, never a
+    set anchor at a position nobody wrote: "not set" is a NaN, which no song position is. */
+class Anchor
 {
-    Relaxed<double> position { 0.0 };
-    Relaxed<bool> valid { false };
+public:
+    void clear() noexcept                               { position = notSet; }
+    void set (double songPosition) noexcept             { position = songPosition; }
+    bool isSet() const noexcept                         { return ! std::isnan (position.load()); }
 
-    void clear() noexcept               { valid = false; position = 0.0; }
-    void set (double p) noexcept        { position = p; valid = true; }
+    double positionOr (double fallback) const noexcept
+    {
+        const auto p = position.load();
+        return std::isnan (p) ? fallback : p;
+    }
+
+private:
+    static constexpr double notSet = std::numeric_limits<double>::quiet_NaN();
+    Relaxed<double> position { notSet };   // Relaxed holds only lock-free atomics
 };
 
 /** The runtime state of playback: the walk, the sounding note, the glide, the accumulators,

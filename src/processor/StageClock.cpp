@@ -27,11 +27,7 @@ void StageSequencerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffe
     planGlide (block);
     block.dueNoteOff = findDueNoteOff (block.numSamples);
 
-    auto* head = getPlayHead();
-    auto info = head != nullptr ? head->getPosition() : juce::Optional<juce::AudioPlayHead::PositionInfo>();
-
-    if (wrapperType == wrapperType_LV2)
-        info = lv2Transport.follow (info, block.numSamples, currentSampleRate.load());
+    const auto info = readTransport (block.numSamples);
 
     if (info.hasValue() && ! info->getIsPlaying())
     {
@@ -46,6 +42,29 @@ void StageSequencerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffe
 
     sendDueNoteOff (midiOut, block, block.numSamples);
     sendGlideBends (midiOut, block);
+}
+
+// While the host bypasses the plug-in nothing starts, and what sounds ends at the first bypassed
+// block. The transport is still read, so that inside the LV2 wrapper the follower counts the
+// bypassed blocks: when the bypass ends, the walk goes on where the song is, as after a jump.
+void StageSequencerAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiOut)
+{
+    pullParametersIntoModel();
+    buffer.clear();
+    flushOrphans (midiOut);
+    endNoteAndGlide (midiOut);
+    readTransport (buffer.getNumSamples());
+}
+
+juce::Optional<juce::AudioPlayHead::PositionInfo> StageSequencerAudioProcessor::readTransport (int numSamples)
+{
+    auto* head = getPlayHead();
+    auto info = head != nullptr ? head->getPosition() : juce::Optional<juce::AudioPlayHead::PositionInfo>();
+
+    if (wrapperType == wrapperType_LV2)
+        info = lv2Transport.follow (info, numSamples, currentSampleRate.load());
+
+    return info;
 }
 
 void StageSequencerAudioProcessor::playBlock (juce::MidiBuffer& midiOut, Block& block,
@@ -89,11 +108,9 @@ void StageSequencerAudioProcessor::playBlock (juce::MidiBuffer& midiOut, Block& 
 // playing, when every stage of the cycle is skipped.
 bool StageSequencerAudioProcessor::followPattern (Block& block) noexcept
 {
-    const bool useChainAnchor = model.memoryChainEnabled && playback.chainAnchor.valid;
+    const auto memoryOrigin = playback.memoryAnchor.positionOr (0.0);
     block.grid.pulseLength = rateToQuarterNotes (model.rate);
-    block.grid.origin = useChainAnchor                  ? playback.chainAnchor.position.load()
-                      : playback.memoryAnchor.valid     ? playback.memoryAnchor.position.load()
-                                                        : 0.0;
+    block.grid.origin = model.memoryChainEnabled ? playback.chainAnchor.positionOr (memoryOrigin) : memoryOrigin;
     block.direction = directionField.clamped (model.direction);
 
     int32_t pulses[numStages];
@@ -190,7 +207,11 @@ bool StageSequencerAudioProcessor::runTriggerPoint (juce::MidiBuffer& midiOut, B
 
 bool StageSequencerAudioProcessor::runCycleStarts (Block& block, Trigger& trigger) noexcept
 {
-    // A pattern loaded on this boundary starts its first pulse right here.
+    // A pattern loaded on this boundary starts its first pulse right here. The boundary may lie
+    // anywhere in the block, and the block goes on walking after it: the grid is laid out again
+    // from the new pattern's rate, length and anchor, so that the remaining trigger points of the
+    // block are searched on it, and this boundary's pulse counter, found on the old grid,
+    // becomes pulse 0 of the new one.
     const auto restartCountAfterLoad = [&] (Anchor& anchor, Relaxed<int32_t>& lastCycle)
     {
         anchor.set (trigger.position);

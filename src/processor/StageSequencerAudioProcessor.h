@@ -30,6 +30,8 @@ public:
     void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlockBypassed;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     double getTailLengthSeconds() const override;
     bool acceptsMidi() const override           { return true; }
@@ -136,6 +138,8 @@ private:
     void sendDueNoteOff (juce::MidiBuffer& midi, Block& block, int beforeSample) noexcept;
     void endSoundingNote (juce::MidiBuffer& midi, int sample) noexcept;
     void handleStop (juce::MidiBuffer& midi) noexcept;
+    void endNoteAndGlide (juce::MidiBuffer& midi) noexcept;
+    juce::Optional<juce::AudioPlayHead::PositionInfo> readTransport (int numSamples);
     void playBlock (juce::MidiBuffer& midi, Block& block, const juce::AudioPlayHead::PositionInfo& info) noexcept;
     bool followPattern (Block& block) noexcept;
     void showPulseInProgress (const Block& block, int pulse) noexcept;

@@ -49,6 +49,7 @@ struct QuietHost
     TestHost host;
     juce::AudioBuffer<float> audio { 2, 16384 };
     juce::MidiBuffer midi;
+    bool bypassed = false;   // as the host's bypass has it for the next block
 
     QuietHost() { midi.ensureSize (1 << 16); }
 
@@ -66,7 +67,12 @@ struct QuietHost
             allocations = 0;
             onWatchedThread = true;
             watching = true;
-            host.processor.processBlock (view, midi);
+
+            if (bypassed)
+                host.processor.processBlockBypassed (view, midi);
+            else
+                host.processor.processBlock (view, midi);
+
             watching = false;
             onWatchedThread = false;
             total += allocations.load();
@@ -125,6 +131,8 @@ TEST (AudioThreadAllocations, NoneInAnyPlaybackScenario)
               proc.setGlobalValue (12, 1);
           },
           [] (QuietHost& q, int b) { if (b % 40 == 0) q.host.processor.queueMemoryLoad (b % 80 == 0 ? 0 : 1); } },
+        { "bypassed now and then", 512, [] (QuietHost& q) { setUpBusyPattern (q.host.processor); },
+          [] (QuietHost& q, int b) { q.bypassed = (b / 9) % 2 == 1; } },
         { "host automation", 512, {},
           [] (QuietHost& q, int b) { q.host.processor.getParameters()[b % numParameters]->setValue ((b % 10) / 10.0f); } },
     };
@@ -153,4 +161,7 @@ TEST (AudioThreadAllocations, NoneInsideTheLv2Wrapper)
 
     setUpBusyPattern (q.host.processor);
     EXPECT_EQ (q.allocationsOver (300, 512, [&] (int b) { q.host.playHead.hasPosition = b % 50 == 0; }), 0);
+
+    // Bypassed blocks keep the transport counting.
+    EXPECT_EQ (q.allocationsOver (300, 512, [&] (int b) { q.bypassed = (b / 9) % 2 == 1; }), 0);
 }

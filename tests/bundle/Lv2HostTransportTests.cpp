@@ -104,3 +104,33 @@ TEST (Lv2HostTransport, AHostThatSendsNoPositionGivesNoNotesAndNoStop)
     EXPECT_EQ (ons[3].sample, 96000 + 18000);
 }
 } // namespace quorva::test
+
+namespace quorva::test
+{
+TEST (Lv2HostTransport, AReportWithoutATempoPlaysOnAtTheLastReportedTempo)
+{
+    // The host reports 90 bpm at the start; its reports after a jump leave the tempo out. A VST3
+    // host sends the tempo with every block.
+    const auto session = [] (PluginFormat format, Report report)
+    {
+        hosting::HostHarness host;
+        juce::String error;
+        EXPECT_TRUE (host.load (builtBundle (format), 48000.0, 512, error)) << error;
+        host.transport.report = report;
+        host.transport.bpm = 90.0;
+
+        auto events = host.play (48000);
+        host.transport.reportsTempo = format == PluginFormat::vst3;
+        host.transport.timeInSamples = 480000;     // a jump
+        host.transport.ppq = 15.0;
+        const auto after = host.play (96000);
+        events.insert (events.end(), after.begin(), after.end());
+        return describe (noteOns (events));
+    };
+
+    const auto vst3 = session (PluginFormat::vst3, Report::full);
+    ASSERT_GT (vst3.size(), 10u);
+    EXPECT_EQ (session (PluginFormat::lv2, Report::full), vst3);
+    EXPECT_EQ (session (PluginFormat::lv2, Report::onChange), vst3);
+}
+} // namespace quorva::test

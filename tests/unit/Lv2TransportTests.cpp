@@ -143,10 +143,56 @@ TEST (Lv2Transport, AReportWithoutASongPositionTakesItFromTheSamplePosition)
     }
 }
 
+TEST (Lv2Transport, AReportWithoutATempoKeepsTheLastReportedOne)
+{
+    struct Case
+    {
+        const char* name;
+        std::optional<double> ppq;
+        std::optional<double> bpm;
+        double expectedPpq;
+    };
+
+    // After a report at 90 bpm, one at sample 96000 (two seconds in).
+    const Case cases[] {
+        { "song position, no tempo",    8.0,          std::nullopt, 8.0 },
+        { "song position, tempo 0",     8.0,          0.0,          8.0 },
+        { "no song position, no tempo", std::nullopt, std::nullopt, 3.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Lv2TransportFollower follower;
+        follower.follow (report (true, 0.0, 0, 90.0), 512, sampleRate);
+        follower.follow (nothing, 512, sampleRate);
+
+        const auto reported = follower.follow (report (true, c.ppq, 96000, c.bpm), 512, sampleRate);
+        ASSERT_TRUE (reported.hasValue());
+        EXPECT_EQ (reported->getBpm().orFallback (0.0), 90.0);
+        EXPECT_NEAR (*reported->getPpqPosition(), c.expectedPpq, 1.0e-12);
+
+        const auto next = follower.follow (nothing, 512, sampleRate);
+        EXPECT_EQ (next->getBpm().orFallback (0.0), 90.0);
+        EXPECT_NEAR (*next->getPpqPosition(), c.expectedPpq + 512.0 / sampleRate * 1.5, 1.0e-12);
+    }
+
+    // A report with a tempo of its own brings it in.
+    Lv2TransportFollower follower;
+    follower.follow (report (true, 0.0, 0, 90.0), 512, sampleRate);
+    EXPECT_EQ (follower.follow (report (true, 4.0, 96000, 140.0), 512, sampleRate)->getBpm().orFallback (0.0), 140.0);
+    EXPECT_EQ (follower.follow (report (true, 8.0, 192000, std::nullopt), 512, sampleRate)->getBpm().orFallback (0.0), 140.0);
+}
+
 TEST (Lv2Transport, ResetForgetsTheLastReport)
 {
     Lv2TransportFollower follower;
-    follower.follow (report (true, 0.0, 0), 512, sampleRate);
+    follower.follow (report (true, 0.0, 0, 90.0), 512, sampleRate);
     follower.reset();
     EXPECT_FALSE (follower.follow (nothing, 512, sampleRate).hasValue());
+
+    // Nor does its tempo outlive it.
+    const auto reported = follower.follow (report (true, std::nullopt, 96000, std::nullopt), 512, sampleRate);
+    EXPECT_FALSE (reported->getBpm().hasValue());
+    EXPECT_EQ (*reported->getPpqPosition(), 4.0);
 }

@@ -230,7 +230,7 @@ TEST_F (MemoryChain, ClearingASlotRestartsTheChainAndMovesTheRevisionOnce)
     setChainOn (true);
     play (3);
     ASSERT_EQ (chainIndicators(), std::make_pair (1, 1));
-    ASSERT_TRUE (playback.chainAnchor.valid.load());
+    ASSERT_TRUE (playback.chainAnchor.isSet());
 
     const auto revision = p.getModelRevision();
     p.clearMemory (0);
@@ -238,7 +238,7 @@ TEST_F (MemoryChain, ClearingASlotRestartsTheChainAndMovesTheRevisionOnce)
     EXPECT_EQ (p.getModelRevision(), revision + 1);
     EXPECT_EQ (playback.chainStepIndex.load(), -1);
     EXPECT_EQ (playback.chainPlayingStep.load(), -1);
-    EXPECT_FALSE (playback.chainAnchor.valid.load());
+    EXPECT_FALSE (playback.chainAnchor.isSet());
     EXPECT_EQ (playback.chainLastCycle.load(), noCycle);
 
     // M1 is gone, so the restarted chain begins with M2 on the next pulse.

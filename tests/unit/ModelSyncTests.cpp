@@ -260,7 +260,7 @@ TEST_F (ModelSyncTest, ChainChangesRestartChainPlayback)
     dirtyChain();
     proc.setChainStepRepeats (2, 4);
     EXPECT_EQ (chain.chainStepIndex.load(), -1);
-    EXPECT_FALSE (chain.chainAnchor.valid.load());
+    EXPECT_FALSE (chain.chainAnchor.isSet());
 
     dirtyChain();
     proc.getParameters()[ParameterIndex::chainMemory (5)]->setValue (0.5f);
@@ -369,8 +369,8 @@ TEST_F (ModelSyncTest, ChainSwitchAndChainStepSettersRestartChainPlaybackAndOthe
         c.call();
         EXPECT_EQ (chain.chainStepIndex.load() == -1, c.resets) << c.name;
         EXPECT_EQ (chain.chainLastCycle.load() == noCycle, c.resets) << c.name;
-        EXPECT_EQ (chain.chainAnchor.valid.load(), ! c.resets) << c.name;
-        EXPECT_EQ (chain.memoryAnchor.valid.load(), ! c.resets) << c.name;
+        EXPECT_EQ (chain.chainAnchor.isSet(), ! c.resets) << c.name;
+        EXPECT_EQ (chain.memoryAnchor.isSet(), ! c.resets) << c.name;
     }
 }
 
@@ -510,7 +510,7 @@ TEST (PlaybackResets, EachResetLeavesItsOwnFieldsAlone)
     EXPECT_EQ (s.playingTransposeStep.load(), 0);
     EXPECT_EQ (s.glideLength.load(), 5760);      // kept: it matters only while a glide runs
     EXPECT_EQ (s.chainStepIndex.load(), 1);      // the chain is left alone
-    EXPECT_TRUE (s.memoryAnchor.valid.load());
+    EXPECT_TRUE (s.memoryAnchor.isSet());
 
     dirty();
     s.restartPlayback();
@@ -525,8 +525,8 @@ TEST (PlaybackResets, EachResetLeavesItsOwnFieldsAlone)
     s.resetChainPlayback();
     EXPECT_EQ (s.chainStepIndex.load(), -1);
     EXPECT_EQ (s.chainLastCycle.load(), noCycle);
-    EXPECT_FALSE (s.chainAnchor.valid.load());
-    EXPECT_FALSE (s.memoryAnchor.valid.load());
+    EXPECT_FALSE (s.chainAnchor.isSet());
+    EXPECT_FALSE (s.memoryAnchor.isSet());
     EXPECT_EQ (s.chainPlayingStep.load(), -1);
     EXPECT_EQ (s.soundingNote.load(), 61);        // the note state is left alone
     EXPECT_EQ (s.playingStage.load(), 5);

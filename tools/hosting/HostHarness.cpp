@@ -127,7 +127,8 @@ struct HostHarness::PlayHead : juce::AudioPlayHead
         PositionInfo info;
         info.setIsPlaying (transport.playing);
         info.setTimeInSamples (transport.timeInSamples);
-        info.setBpm (transport.bpm);
+        if (transport.reportsTempo)
+            info.setBpm (transport.bpm);
 
         if (transport.report != Transport::Report::noPpq)
             info.setPpqPosition (transport.ppq);
@@ -375,6 +376,17 @@ bool HostHarness::setParameter (const juce::String& id, const juce::String& valu
 
     const auto plain = parsePlainValue (parameterTable()[(size_t) index], valueText);
     return plain.has_value() && setParameter (id, *plain);
+}
+
+bool HostHarness::setBypassed (bool bypassed)
+{
+    auto* bypass = instance->getBypassParameter();
+
+    if (bypass == nullptr)
+        return false;
+
+    bypass->setValue (bypassed ? 1.0f : 0.0f);
+    return true;
 }
 
 juce::MemoryBlock HostHarness::getPluginState()

@@ -27,6 +27,7 @@ struct Transport
     bool playing = true;
     double ppq = 0.0;
     double bpm = 120.0;
+    bool reportsTempo = true;   // false: the position leaves the tempo out, as some LV2 hosts' reports do
     juce::int64 timeInSamples = 0;
 };
 
@@ -101,6 +102,11 @@ public:
     /** Sets a parameter from text: a number, or a choice or switch text. False for an unknown id
         or a text the parameter cannot take. */
     bool setParameter (const juce::String& id, const juce::String& valueText);
+
+    /** Bypasses the plug-in from its next block on, or ends the bypass, through the host's bypass
+        parameter (VST3: the wrapper's "Bypass"; LV2: the plug-in's enable port). False when the
+        host offers none. */
+    bool setBypassed (bool bypassed);
 
     /** The plug-in's own state bytes, without the host's document around them. */
     juce::MemoryBlock getPluginState();
