@@ -2,13 +2,18 @@
 #include "support/BusyPattern.h"
 #include "unit/StateBytes.h"
 #include "editor/actions/PresetLibrary.h"
+#include "editor/actions/PresetOrder.h"
 #include "editor/actions/SafeFileIO.h"
 #include "processor/StageSequencerAudioProcessor.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -63,6 +68,59 @@ namespace
 
         juce::File folder;
         bool asOtherUser = false;
+    };
+    /** Locales made for this run from the system's locale sources (when it has them and
+        localedef), in a folder of their own that LOCPATH points to while this lives. */
+    struct GeneratedLocales
+    {
+        GeneratedLocales (std::initializer_list<const char*> languages)
+        {
+            if (const char* current = std::getenv ("LOCPATH"))
+                savedLocalePath = current;
+
+            for (const auto* language : languages)
+            {
+                const auto name = juce::String (language) + ".UTF-8";
+                juce::ChildProcess localedef;
+
+                if (localedef.start (juce::StringArray { "localedef", "-i", language, "-f", "UTF-8",
+                                                         folder.folder.getChildFile (name).getFullPathName() })
+                     && localedef.waitForProcessToFinish (60000) && localedef.getExitCode() == 0)
+                    generated.add (name);
+            }
+
+            ::setenv ("LOCPATH", folder.folder.getFullPathName().toRawUTF8(), 1);
+        }
+
+        ~GeneratedLocales()
+        {
+            if (savedLocalePath)
+                ::setenv ("LOCPATH", savedLocalePath->c_str(), 1);
+            else
+                ::unsetenv ("LOCPATH");
+        }
+
+        /** The plain C locale, the system's C.UTF-8 and the generated ones. */
+        juce::StringArray namesToTry() const
+        {
+            juce::StringArray names { "C", "C.UTF-8" };
+            names.addArray (generated);
+            return names;
+        }
+
+        TemporaryFolder folder { "quorva-locales" };
+        juce::StringArray generated;
+        std::optional<std::string> savedLocalePath;
+    };
+
+    /** The process's locale while it lives; "C" after. */
+    struct ScopedLocale
+    {
+        explicit ScopedLocale (const juce::String& name) : set (std::setlocale (LC_ALL, name.toRawUTF8()) != nullptr) {}
+        ~ScopedLocale()             { std::setlocale (LC_ALL, "C"); }
+        bool isSet() const          { return set; }
+
+        const bool set;
     };
 } // namespace
 
@@ -131,7 +189,12 @@ TEST (PresetNames, SanitisingTurnsTypedTextIntoAFileName)
         { a79 + " tail",              a79 + " " },           // the cut leaves the space
         { a79 + ".tail",              a79 + "." },
         { a79 + "  . ",               a79 },
-        { juce::String::repeatedString (smiley, 90),  juce::String::repeatedString (smiley, 80) },
+        // The file name with its 13-byte extension must fit 255 bytes: at most 242 bytes of name,
+        // cut before a character that would not fit whole.
+        { juce::String::repeatedString (smiley, 90),  juce::String::repeatedString (smiley, 60) },
+        { "ab" + juce::String::repeatedString (smiley, 61),  "ab" + juce::String::repeatedString (smiley, 60) },
+        { "abc" + juce::String::repeatedString (smiley, 61),  "abc" + juce::String::repeatedString (smiley, 59) },
+        { juce::String::repeatedString (juce::String::fromUTF8 ("\xe2\x9c\x93"), 80),  juce::String::repeatedString (juce::String::fromUTF8 ("\xe2\x9c\x93"), 80) },
     };
 
     for (const auto& c : cases)
@@ -216,6 +279,23 @@ TEST_F (PresetLibraryTest, SavingUnderAnExistingNameReplacesTheFile)
 
     EXPECT_EQ (contentOf (presetPath ("Same")), saveState (processor));
     EXPECT_EQ (library.listPresetNames(), juce::StringArray ("Same"));
+}
+
+TEST_F (PresetLibraryTest, EveryNameWithinTheCharacterLimitCanBeSaved)
+{
+    const auto smiley = juce::String::fromUTF8 ("\xf0\x9f\x98\x80");
+
+    for (const auto& typed : { juce::String::repeatedString (smiley, 61), juce::String::repeatedString (smiley, 80),
+                               "abc" + juce::String::repeatedString (smiley, 77) })
+    {
+        const auto outcome = library.savePreset (typed);
+
+        ASSERT_EQ (outcome.result, PresetLibrary::SaveResult::saved) << typed;
+        EXPECT_LE (outcome.name.getNumBytesAsUTF8() + std::strlen (PresetLibrary::presetExtension), 255u);
+        EXPECT_TRUE (presetPath (outcome.name).existsAsFile()) << typed;
+        EXPECT_EQ (processor.getCurrentPresetName(), outcome.name);
+        EXPECT_TRUE (library.loadPreset (outcome.name)) << typed;
+    }
 }
 
 TEST_F (PresetLibraryTest, InvalidNamesWriteNothing)
@@ -388,6 +468,53 @@ TEST_F (PresetLibraryTest, ListingHoldsOnlyPresetFilesDirectlyInTheFolder)
     const auto before = saveState (processor);
     EXPECT_FALSE (library.loadPreset (".quorvapreset"));
     EXPECT_EQ (saveState (processor), before);
+}
+
+// A file name from another system, not valid UTF-8, maps to no name that reaches the file
+// again: it is left out rather than listed under a name that loads and deletes nothing.
+TEST_F (PresetLibraryTest, EveryListedNameReachesItsFile)
+{
+    writeFile (presetPath ("Cafe"), bytes ("x"));
+    library.getPresetFolder();
+
+    for (const char* raw : { "Caf\xe9.quorvapreset", "\xff\xfe.quorvapreset", "x\xed\xa0\x80y.quorvapreset", "\xc0\xafz.quorvapreset" })
+        std::ofstream (pathOf (presetFolder()) / std::string (raw)) << "x";
+
+    const auto names = library.listPresetNames();
+    EXPECT_EQ (names, juce::StringArray ("Cafe"));
+
+    for (const auto& name : names)
+        EXPECT_TRUE (presetPath (name).existsAsFile()) << name;
+}
+
+// Upper-casing through the C library follows the host's locale: in a Turkish one "i" becomes
+// a dotted capital that sorts after "Z", and in the plain C locale an accented small letter
+// stays above its capital. The order is the same whatever locale the host set.
+TEST_F (PresetLibraryTest, ListingOrderIsTheSameInEveryLocale)
+{
+    for (const auto* name : { "\xc3\x89" "b", "\xc3\xa9" "a", "image", "Zebra", "apple", "\xc3\x84rger", "IMAGE 2" })
+        writeFile (presetPath (juce::String::fromUTF8 (name)), bytes ("x"));
+
+    juce::StringArray expected;
+
+    for (const auto* name : { "apple", "IMAGE 2", "image", "Zebra", "\xc3\x84rger", "\xc3\xa9" "a", "\xc3\x89" "b" })
+        expected.add (juce::String::fromUTF8 (name));
+
+    const GeneratedLocales generated { "tr_TR", "fr_FR" };
+    int localesTried = 0;
+
+    for (const auto& locale : generated.namesToTry())
+    {
+        const ScopedLocale scoped (locale);
+
+        if (! scoped.isSet())
+            continue;
+
+        ++localesTried;
+        EXPECT_EQ (library.listPresetNames(), expected) << locale;
+    }
+
+    EXPECT_GE (localesTried, 1);
 }
 
 //============================================================================== loading
@@ -597,6 +724,24 @@ TEST_F (PresetLibraryTest, MigrationSkipsHostileLegacyEntriesAndOccupiedNames)
     EXPECT_TRUE (presetPath ("Taken by folder").isDirectory());
     EXPECT_TRUE (presetPath ("Taken by link").isSymbolicLink());
     EXPECT_TRUE (marker().existsAsFile());
+}
+
+//============================================================================== order
+TEST (PresetOrder, FoldsCaseByAFixedRule)
+{
+    const struct { juce::juce_wchar c, folded; } cases[] = {
+        { 'a', 'A' }, { 'z', 'Z' }, { 'A', 'A' }, { '_', '_' }, { '~', '~' }, { '1', '1' },
+        { 0xe9, 0xc9 }, { 0xc9, 0xc9 }, { 0xe0, 0xc0 }, { 0xfe, 0xde }, { 0xff, 0x178 },       // Latin-1
+        { 0xf7, 0xf7 }, { 0xd7, 0xd7 }, { 0xdf, 0xdf }, { 0xb5, 0xb5 },                         // no case pair
+        { 0x101, 0x100 }, { 0x17e, 0x17d }, { 0x13a, 0x139 }, { 0x14b, 0x14a }, { 0x138, 0x138 }, // Latin Extended-A
+        { 'i', 'I' }, { 0x131, 'I' }, { 0x130, 0x130 }, { 0x17f, 'S' },                         // Turkish i, long s
+        { 0x3b1, 0x391 }, { 0x3c2, 0x3a3 }, { 0x3c9, 0x3a9 }, { 0x391, 0x391 },                 // Greek
+        { 0x430, 0x410 }, { 0x44f, 0x42f }, { 0x451, 0x401 }, { 0x45f, 0x40f },                 // Cyrillic
+        { 0x4e2d, 0x4e2d }, { 0x1f600, 0x1f600 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ ((int) foldedForOrder (c.c), (int) c.folded) << std::hex << (int) c.c;
 }
 
 //============================================================================== file helpers
