@@ -1,9 +1,27 @@
 #include "UserFolders.h"
 
+#include <cstdlib>
+#include <pwd.h>
+#include <unistd.h>
+
 namespace quorva
 {
 namespace
 {
+    /** Whether the home folder, which every per-user folder derives from, is an absolute path.
+        The toolkit would read an empty one as the file system's root and a relative one as a
+        folder below the host's working folder. */
+    bool homeIsAbsolute()
+    {
+        const char* home = std::getenv ("HOME");
+
+        if (home == nullptr)
+            if (const auto* account = ::getpwuid (::getuid()))
+                home = account->pw_dir;
+
+        return home != nullptr && home[0] == '/';
+    }
+
     /** A per-user platform folder, or the home folder when the platform names none; empty
         only when neither is known. */
     juce::File userLocation (juce::File::SpecialLocationType type)
@@ -26,6 +44,9 @@ namespace
 
 UserFolders UserFolders::standard()
 {
+    if (! homeIsAbsolute())
+        return {};
+
     const auto applicationData = userLocation (juce::File::userApplicationDataDirectory);
     const auto documents = userLocation (juce::File::userDocumentsDirectory);
 

@@ -15,7 +15,8 @@ struct UserFolders
 
     /** application data / "Marrowton" / "QUORVA SEQ", documents / "Marrowton" / "QUORVA SEQ" /
         "Presets" and application data / "MARROWTON" / "QUORVA SEQ" / "Presets". A location the
-        platform cannot name falls back to the home folder, never to the working directory. */
+        platform cannot name falls back to the home folder, never to the working directory.
+        No folders at all when the home folder is not an absolute path. */
     static UserFolders standard();
 };
 } // namespace quorva
