@@ -86,5 +86,29 @@ static void firstOpeningWithLegacyPresets (benchmark::State& state)
     }
 }
 
+// The same copy from start to end: every preset on disk and the copy recorded as done.
+static void legacyPresetCopy (benchmark::State& state)
+{
+    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    const quorva::test::TemporaryFolder home { "quorva-bench" };
+    const auto legacy = home.folder.getChildFile ("Legacy");
+    writePresets (legacy, 2000, 2500);
+    quorva::StageSequencerAudioProcessor processor;
+    int round = 0;
+
+    for (auto _ : state)
+    {
+        const quorva::UserFolders folders { {}, home.folder.getChildFile ("Presets " + juce::String (round++)), legacy };
+        quorva::PresetLibrary library { processor, folders };
+        library.getPresetFolder();
+        library.waitForLegacyCopy();
+
+        state.PauseTiming();
+        folders.presetFolder.deleteRecursively();
+        state.ResumeTiming();
+    }
+}
+
 BENCHMARK (presetListRefresh)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (firstOpeningWithLegacyPresets)->Iterations (5)->Unit (benchmark::kMillisecond);
+BENCHMARK (legacyPresetCopy)->Iterations (5)->Unit (benchmark::kMillisecond);
