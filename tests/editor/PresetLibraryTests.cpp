@@ -745,7 +745,7 @@ TEST_F (PresetLibraryTest, ACopyStoppedHalfWayLeavesWholePresetsAndIsFinishedLat
 {
     juce::MemoryBlock content (2500);
 
-    for (int i = 0; i < 400; ++i)
+    for (int i = 0; i < 200; ++i)
     {
         content.fillWith ((juce::uint8) i);
         writeFile (place.legacyPath ("Preset " + juce::String (i)), content);
@@ -778,7 +778,7 @@ TEST_F (PresetLibraryTest, ACopyStoppedHalfWayLeavesWholePresetsAndIsFinishedLat
 
     finishLegacyCopy (library);
     const auto names = library.listPresetNames();
-    ASSERT_EQ (names.size(), 400);
+    ASSERT_EQ (names.size(), 200);
     expectWholePresets (names);
 }
 

@@ -43,8 +43,7 @@ void PresetBar::refreshPresetList (const juce::String& nameToSelect)
 
     const juce::ScopedValueSetter<bool> ignoring (ignorePresetComboChange, true);
 
-    // Names are file names, so at most one matches; refilling a long list costs more than
-    // comparing it.
+    // Refilling a long list costs far more than comparing it.
     if (names != presetNames)
     {
         combo.clear (juce::dontSendNotification);
@@ -52,6 +51,7 @@ void PresetBar::refreshPresetList (const juce::String& nameToSelect)
         combo.addItemList (presetNames, 1);
     }
 
+    // Names are file names: at most one matches.
     combo.setSelectedId (presetNames.indexOf (nameToSelect) + 1, juce::dontSendNotification);
 
     controls.deletePresetButton.setEnabled (combo.getSelectedId() > 0);
