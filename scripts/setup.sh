@@ -13,6 +13,7 @@ packages=(
     fontconfig-config fonts-dejavu-core
     python3-mido
     lilv-utils lv2-dev
+    locales
 )
 
 missing=()
