@@ -21,25 +21,6 @@ namespace
 
         return home != nullptr && home[0] == '/';
     }
-
-    /** A per-user platform folder, or the home folder when the platform names none; empty
-        only when neither is known. */
-    juce::File userLocation (juce::File::SpecialLocationType type)
-    {
-        const auto folder = juce::File::getSpecialLocation (type);
-
-        if (folder.getFullPathName().isNotEmpty())
-            return folder;
-
-        return juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-    }
-
-    /** `base` / `path`, or an empty file for an empty base: a child of an empty path would land
-        in the file system's root. */
-    juce::File below (const juce::File& base, const char* path)
-    {
-        return base.getFullPathName().isEmpty() ? juce::File() : base.getChildFile (path);
-    }
 } // namespace
 
 UserFolders UserFolders::standard()
@@ -47,11 +28,12 @@ UserFolders UserFolders::standard()
     if (! homeIsAbsolute())
         return {};
 
-    const auto applicationData = userLocation (juce::File::userApplicationDataDirectory);
-    const auto documents = userLocation (juce::File::userDocumentsDirectory);
+    // Both derive from the home folder, so neither is empty now.
+    const auto applicationData = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
+    const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
 
-    return { below (applicationData, "Marrowton/QUORVA SEQ"),
-             below (documents, "Marrowton/QUORVA SEQ/Presets"),
-             below (applicationData, "MARROWTON/QUORVA SEQ/Presets") };
+    return { applicationData.getChildFile ("Marrowton/QUORVA SEQ"),
+             documents.getChildFile ("Marrowton/QUORVA SEQ/Presets"),
+             applicationData.getChildFile ("MARROWTON/QUORVA SEQ/Presets") };
 }
 } // namespace quorva
