@@ -14,6 +14,7 @@ packages=(
     python3-mido
     lilv-utils lv2-dev
     dpkg-dev lintian
+    locales
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include "UiSettings.h"
 
 #include "UserFolders.h"
+#include "actions/SafeFileIO.h"
 #include "../state/DocumentReader.h"
 #include "../state/ValueEncoding.h"
 
@@ -25,11 +26,14 @@ juce::File getUiSettingsFile (const UserFolders& folders)
 int loadEditorWidth (const UserFolders& folders)
 {
     const auto file = getUiSettingsFile (folders);
+    juce::MemoryBlock content;
 
-    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+    // The editor's constructor waits for this: a pipe or a huge file in the file's place must
+    // not keep the host waiting.
+    if (file.getFullPathName().isEmpty() || ! readWholeFile (file, maxSettingsFileSize, content))
         return defaultEditorWidth;
 
-    const auto root = parseDocument (file.loadFileAsString());
+    const auto root = parseDocument (content.toString());
 
     if (root == nullptr || ! root->hasTagName (rootTag))
         return defaultEditorWidth;

@@ -14,8 +14,9 @@ struct UserFolders
     juce::File legacyPresetFolder;  // presets of older versions, read only
 
     /** application data / "Marrowton" / "QUORVA SEQ", documents / "Marrowton" / "QUORVA SEQ" /
-        "Presets" and application data / "MARROWTON" / "QUORVA SEQ" / "Presets". A location the
-        platform cannot name falls back to the home folder, never to the working directory. */
+        "Presets" and application data / "MARROWTON" / "QUORVA SEQ" / "Presets". No folders at all
+        when the home folder, which they all derive from, is not an absolute path: an empty one
+        would put them at the file system's root, a relative one below the working folder. */
     static UserFolders standard();
 };
 } // namespace quorva

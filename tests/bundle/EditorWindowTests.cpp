@@ -1,4 +1,5 @@
 #include "BundleTestSupport.h"
+#include "support/TemporaryFolder.h"
 
 #include <dlfcn.h>
 #include <cstdlib>
@@ -68,7 +69,6 @@ namespace
     {
         TemporaryHome()
         {
-            folder.createDirectory();
             previous = juce::SystemStats::getEnvironmentVariable ("HOME", {});
             setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
         }
@@ -76,7 +76,6 @@ namespace
         ~TemporaryHome()
         {
             setenv ("HOME", previous.toRawUTF8(), 1);
-            folder.deleteRecursively();
         }
 
         juce::File settingsFile() const
@@ -84,7 +83,8 @@ namespace
             return folder.getChildFile (".config/Marrowton/QUORVA SEQ/UI Settings.xml");
         }
 
-        juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("quorva-home", {}, false);
+        const quorva::test::TemporaryFolder temporary { "quorva-home" };
+        const juce::File folder = temporary.folder;
         juce::String previous;
     };
 

@@ -2,6 +2,7 @@
 // exit status, what it prints and the files it leaves.
 
 #include "BundleTestSupport.h"
+#include "support/TemporaryFolder.h"
 #include "state/DocumentReader.h"
 
 #include <csignal>
@@ -27,8 +28,6 @@ struct ToolRun
 class RenderToolTest : public ::testing::Test
 {
 protected:
-    void SetUp() override       { ASSERT_TRUE (folder.createDirectory()); }
-    void TearDown() override    { folder.deleteRecursively(); }
 
     /** Runs the tool in `folder`; `output` says where its standard output goes. */
     ToolRun render (const juce::StringArray& args, const juce::String& output = "> out.txt",
@@ -74,8 +73,8 @@ protected:
         return state;
     }
 
-    const juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                  .getNonexistentChildFile ("quorva-render-test", {}, false);
+    const quorva::test::TemporaryFolder temporary { "quorva-render-test" };
+    const juce::File folder = temporary.folder;
 };
 
 /** A state block around a document text, laid out byte for byte as the framework writes one. */

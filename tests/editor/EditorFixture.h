@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/StageSequencerAudioProcessorEditor.h"
+#include "support/TemporaryFolder.h"
 #include "support/TestHost.h"
 #include "MouseEvents.h"
 
@@ -39,21 +40,11 @@ inline juce::MouseEvent altClickAtCentre (juce::Component& component)
 /** A private settings folder per test, so nothing touches the real home folder. */
 struct TemporaryFolders
 {
-    TemporaryFolders()
-    {
-        root.createDirectory();
-        folders.settingsFolder = root.getChildFile ("settings");
-        folders.presetFolder = root.getChildFile ("presets");
-        folders.legacyPresetFolder = root.getChildFile ("legacy");
-    }
-
-    ~TemporaryFolders()     { root.deleteRecursively(); }
-
     juce::File settingsFile() const     { return folders.settingsFolder.getChildFile ("UI Settings.xml"); }
 
-    juce::File root = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("quorva-editor-test", {}, false);
-    UserFolders folders;
+    TemporaryFolder temporary { "quorva-editor-test" };
+    const juce::File root = temporary.folder;
+    UserFolders folders { root.getChildFile ("settings"), root.getChildFile ("presets"), root.getChildFile ("legacy") };
 };
 
 /** A processor in-process with an editor open on it, headless. */

@@ -76,15 +76,4 @@ juce::MemoryBlock contentOf (const juce::File& file)
     file.loadFileAsData (block);
     return block;
 }
-
-TemporaryFolder::TemporaryFolder()
-    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("quorva_test_", {}, false))
-{
-    folder.createDirectory();
-}
-
-TemporaryFolder::~TemporaryFolder()
-{
-    folder.deleteRecursively();
-}
 } // namespace quorva::test

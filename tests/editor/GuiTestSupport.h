@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EditorFixture.h"
+#include "support/TemporaryFolder.h"
 
 namespace juce
 {
@@ -39,13 +40,4 @@ void closeAllModalWindows();
 
 /** The file's bytes; empty when it cannot be read. */
 juce::MemoryBlock contentOf (const juce::File& file);
-
-/** A fresh folder under the system's temporary folder, removed with everything in it. */
-struct TemporaryFolder
-{
-    TemporaryFolder();
-    ~TemporaryFolder();
-
-    juce::File folder;
-};
 } // namespace quorva::test

@@ -171,6 +171,35 @@ TEST_F (PresetBarTest, PickingAPresetLoadsIt)
     EXPECT_EQ (processor.getCurrentPresetName(), "B");
 }
 
+// The first opening after an update copies the legacy presets off the message thread; the list
+// shows them once they are there, with the processor's current preset selected, loading nothing.
+TEST_F (PresetBarTest, CopiedLegacyPresetsJoinTheListWhenTheCopyIsDone)
+{
+    makePresets ({ "Mine" });
+    ASSERT_TRUE (folders.presetFolder.getChildFile (".quorva_legacy_presets_migrated_v1").deleteFile());
+
+    ASSERT_TRUE (folders.legacyPresetFolder.createDirectory());
+
+    for (const auto* name : { "Old A", "Old B" })
+        ASSERT_TRUE (folders.legacyPresetFolder.getChildFile (juce::String (name) + ".quorvapreset").replaceWithText ("legacy"));
+
+    processor.setCurrentPresetName ("Old B");
+    open();
+
+    for (const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+         bar->getPresetNames().size() < 3 && juce::Time::getMillisecondCounter() < deadline;)
+    {
+        deliverPendingMessages();
+        juce::Thread::sleep (1);
+    }
+
+    EXPECT_EQ (bar->getPresetNames(), juce::StringArray ("Mine", "Old A", "Old B"));
+    EXPECT_EQ (presetCombo.getText(), "Old B");
+    EXPECT_TRUE (nextPresetButton.isEnabled());
+    EXPECT_TRUE (deletePresetButton.isEnabled());
+    EXPECT_EQ (presetsLoaded, 0);
+}
+
 TEST_F (PresetBarTest, AnUnreadablePresetLoadsNothingAndKeepsTheChoice)
 {
     makePresets ({ "Good" });

@@ -2,13 +2,18 @@
 #include "support/BusyPattern.h"
 #include "unit/StateBytes.h"
 #include "editor/actions/PresetLibrary.h"
+#include "editor/actions/PresetOrder.h"
 #include "editor/actions/SafeFileIO.h"
 #include "processor/StageSequencerAudioProcessor.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,6 +69,59 @@ namespace
         juce::File folder;
         bool asOtherUser = false;
     };
+    /** Locales made for this run from the system's locale sources (when it has them and
+        localedef), in a folder of their own that LOCPATH points to while this lives. */
+    struct GeneratedLocales
+    {
+        GeneratedLocales (std::initializer_list<const char*> languages)
+        {
+            if (const char* current = std::getenv ("LOCPATH"))
+                savedLocalePath = current;
+
+            for (const auto* language : languages)
+            {
+                const auto name = juce::String (language) + ".UTF-8";
+                juce::ChildProcess localedef;
+
+                if (localedef.start (juce::StringArray { "localedef", "-i", language, "-f", "UTF-8",
+                                                         folder.folder.getChildFile (name).getFullPathName() })
+                     && localedef.waitForProcessToFinish (60000) && localedef.getExitCode() == 0)
+                    generated.add (name);
+            }
+
+            ::setenv ("LOCPATH", folder.folder.getFullPathName().toRawUTF8(), 1);
+        }
+
+        ~GeneratedLocales()
+        {
+            if (savedLocalePath)
+                ::setenv ("LOCPATH", savedLocalePath->c_str(), 1);
+            else
+                ::unsetenv ("LOCPATH");
+        }
+
+        /** The plain C locale, the system's C.UTF-8 and the generated ones. */
+        juce::StringArray namesToTry() const
+        {
+            juce::StringArray names { "C", "C.UTF-8" };
+            names.addArray (generated);
+            return names;
+        }
+
+        TemporaryFolder folder { "quorva-locales" };
+        juce::StringArray generated;
+        std::optional<std::string> savedLocalePath;
+    };
+
+    /** The process's locale while it lives; "C" after. */
+    struct ScopedLocale
+    {
+        explicit ScopedLocale (const juce::String& name) : set (std::setlocale (LC_ALL, name.toRawUTF8()) != nullptr) {}
+        ~ScopedLocale()             { std::setlocale (LC_ALL, "C"); }
+        bool isSet() const          { return set; }
+
+        const bool set;
+    };
 } // namespace
 
 //==============================================================================
@@ -103,7 +161,15 @@ struct PresetLibraryTest : ::testing::Test
     juce::File presetFolder() const                         { return place.presetFolder(); }
     juce::File presetPath (const juce::String& name) const  { return place.presetPath (name); }
     juce::File marker() const                               { return place.marker(); }
+    const UserFolders& folders() const                      { return place.folders; }
 };
+
+/** Resolves the preset folder, which starts the legacy copy where one is due, and waits for it. */
+void finishLegacyCopy (PresetLibrary& library)
+{
+    library.getPresetFolder();
+    library.waitForLegacyCopy();
+}
 
 //============================================================================== names
 TEST (PresetNames, SanitisingTurnsTypedTextIntoAFileName)
@@ -131,7 +197,12 @@ TEST (PresetNames, SanitisingTurnsTypedTextIntoAFileName)
         { a79 + " tail",              a79 + " " },           // the cut leaves the space
         { a79 + ".tail",              a79 + "." },
         { a79 + "  . ",               a79 },
-        { juce::String::repeatedString (smiley, 90),  juce::String::repeatedString (smiley, 80) },
+        // The file name with its 13-byte extension must fit 255 bytes: at most 242 bytes of name,
+        // cut before a character that would not fit whole.
+        { juce::String::repeatedString (smiley, 90),  juce::String::repeatedString (smiley, 60) },
+        { "ab" + juce::String::repeatedString (smiley, 61),  "ab" + juce::String::repeatedString (smiley, 60) },
+        { "abc" + juce::String::repeatedString (smiley, 61),  "abc" + juce::String::repeatedString (smiley, 59) },
+        { juce::String::repeatedString (juce::String::fromUTF8 ("\xe2\x9c\x93"), 80),  juce::String::repeatedString (juce::String::fromUTF8 ("\xe2\x9c\x93"), 80) },
     };
 
     for (const auto& c : cases)
@@ -218,6 +289,23 @@ TEST_F (PresetLibraryTest, SavingUnderAnExistingNameReplacesTheFile)
     EXPECT_EQ (library.listPresetNames(), juce::StringArray ("Same"));
 }
 
+TEST_F (PresetLibraryTest, EveryNameWithinTheCharacterLimitCanBeSaved)
+{
+    const auto smiley = juce::String::fromUTF8 ("\xf0\x9f\x98\x80");
+
+    for (const auto& typed : { juce::String::repeatedString (smiley, 61), juce::String::repeatedString (smiley, 80),
+                               "abc" + juce::String::repeatedString (smiley, 77) })
+    {
+        const auto outcome = library.savePreset (typed);
+
+        ASSERT_EQ (outcome.result, PresetLibrary::SaveResult::saved) << typed;
+        EXPECT_LE (outcome.name.getNumBytesAsUTF8() + std::strlen (PresetLibrary::presetExtension), 255u);
+        EXPECT_TRUE (presetPath (outcome.name).existsAsFile()) << typed;
+        EXPECT_EQ (processor.getCurrentPresetName(), outcome.name);
+        EXPECT_TRUE (library.loadPreset (outcome.name)) << typed;
+    }
+}
+
 TEST_F (PresetLibraryTest, InvalidNamesWriteNothing)
 {
     processor.setCurrentPresetName ("Before");
@@ -257,7 +345,6 @@ TEST_F (PresetLibraryTest, RoundTripThroughAFileKeepsEveryByte)
 TEST_F (PresetLibraryTest, AFailedWriteKeepsTheOldPresetAndLeavesNoStrayFile)
 {
     const auto old = bytes ("the old preset");
-    const auto tooLong = juce::String::repeatedString (juce::String::fromUTF8 ("\xf0\x9f\x98\x80"), 80);
 
     const struct
     {
@@ -269,7 +356,6 @@ TEST_F (PresetLibraryTest, AFailedWriteKeepsTheOldPresetAndLeavesNoStrayFile)
         { "unwritable folder",        "Keep",  [] (PresetPlace&) {}, true },
         { "empty folder in the way",  "Dir",   [] (PresetPlace& p) { p.presetPath ("Dir").createDirectory(); }, false },
         { "full folder in the way",   "Full",  [] (PresetPlace& p) { writeFile (p.presetPath ("Full").getChildFile ("inner"), bytes ("x")); }, false },
-        { "name too long for disk",   tooLong, [] (PresetPlace&) {}, false },
     };
 
     for (const auto& c : cases)
@@ -388,6 +474,53 @@ TEST_F (PresetLibraryTest, ListingHoldsOnlyPresetFilesDirectlyInTheFolder)
     const auto before = saveState (processor);
     EXPECT_FALSE (library.loadPreset (".quorvapreset"));
     EXPECT_EQ (saveState (processor), before);
+}
+
+// A file name from another system, not valid UTF-8, maps to no name that reaches the file
+// again: it is left out rather than listed under a name that loads and deletes nothing.
+TEST_F (PresetLibraryTest, EveryListedNameReachesItsFile)
+{
+    writeFile (presetPath ("Cafe"), bytes ("x"));
+    library.getPresetFolder();
+
+    for (const char* raw : { "Caf\xe9.quorvapreset", "\xff\xfe.quorvapreset", "x\xed\xa0\x80y.quorvapreset", "\xc0\xafz.quorvapreset" })
+        std::ofstream (pathOf (presetFolder()) / std::string (raw)) << "x";
+
+    const auto names = library.listPresetNames();
+    EXPECT_EQ (names, juce::StringArray ("Cafe"));
+
+    for (const auto& name : names)
+        EXPECT_TRUE (presetPath (name).existsAsFile()) << name;
+}
+
+// Upper-casing through the C library follows the host's locale: in a Turkish one "i" becomes
+// a dotted capital that sorts after "Z", and in the plain C locale an accented small letter
+// stays above its capital. The order is the same whatever locale the host set.
+TEST_F (PresetLibraryTest, ListingOrderIsTheSameInEveryLocale)
+{
+    for (const auto* name : { "\xc3\x89" "b", "\xc3\xa9" "a", "image", "Zebra", "apple", "\xc3\x84rger", "IMAGE 2" })
+        writeFile (presetPath (juce::String::fromUTF8 (name)), bytes ("x"));
+
+    juce::StringArray expected;
+
+    for (const auto* name : { "apple", "IMAGE 2", "image", "Zebra", "\xc3\x84rger", "\xc3\xa9" "a", "\xc3\x89" "b" })
+        expected.add (juce::String::fromUTF8 (name));
+
+    const GeneratedLocales generated { "tr_TR" };
+    int localesTried = 0;
+
+    for (const auto& locale : generated.namesToTry())
+    {
+        const ScopedLocale scoped (locale);
+
+        if (! scoped.isSet())
+            continue;
+
+        ++localesTried;
+        EXPECT_EQ (library.listPresetNames(), expected) << locale;
+    }
+
+    EXPECT_GE (localesTried, 1);
 }
 
 //============================================================================== loading
@@ -521,6 +654,7 @@ TEST_F (PresetLibraryTest, MigrationCopiesMissingLegacyPresetsOnce)
     writeFile (place.legacyPath ("B"), bytes ("legacy B"));
     writeFile (presetPath ("B"), bytes ("user B"));
 
+    finishLegacyCopy (library);
     EXPECT_EQ (library.listPresetNames(), juce::StringArray ("A", "B"));
     EXPECT_EQ (contentOf (presetPath ("A")), bytes ("legacy A"));
     EXPECT_EQ (contentOf (presetPath ("B")), bytes ("user B"));
@@ -530,6 +664,7 @@ TEST_F (PresetLibraryTest, MigrationCopiesMissingLegacyPresetsOnce)
     EXPECT_EQ (contentOf (marker()), markerBytes);
 
     writeFile (place.legacyPath ("C"), bytes ("legacy C"));
+    finishLegacyCopy (library);
     EXPECT_EQ (library.listPresetNames(), juce::StringArray ("A", "B"));
 }
 
@@ -565,12 +700,13 @@ TEST_F (PresetLibraryTest, AMarkerThatCannotBeWrittenMakesMigrationRunAgain)
             if (c.unwritableFolder)
                 unwritable.emplace (p.presetFolder());
 
-            p.library.getPresetFolder();
+            finishLegacyCopy (p.library);
         }
 
         EXPECT_FALSE (p.marker().existsAsFile()) << c.what;
 
         writeFile (p.legacyPath ("C"), bytes ("legacy C"));
+        finishLegacyCopy (p.library);
         EXPECT_EQ (p.library.listPresetNames(), juce::StringArray ("A", "C")) << c.what;
         EXPECT_EQ (p.marker().isDirectory(), ! c.unwritableFolder) << c.what;
         EXPECT_EQ (p.presetFolder().findChildFiles (juce::File::findFiles, false, "*.tmp").size(), 0) << c.what;
@@ -591,12 +727,77 @@ TEST_F (PresetLibraryTest, MigrationSkipsHostileLegacyEntriesAndOccupiedNames)
 
     presetPath ("Taken by folder").createDirectory();
     fs::create_symlink ("/nonexistent/target", pathOf (presetPath ("Taken by link")));
+    std::ofstream (pathOf (folders().legacyPresetFolder) / std::string ("Caf\xe9.quorvapreset")) << "x";
 
+    finishLegacyCopy (library);
     EXPECT_EQ (library.listPresetNames(), juce::StringArray ("Good", "Taken by link", "~Tilde"));
     EXPECT_EQ (contentOf (presetPath ("~Tilde")), bytes ("tilde"));
     EXPECT_TRUE (presetPath ("Taken by folder").isDirectory());
     EXPECT_TRUE (presetPath ("Taken by link").isSymbolicLink());
     EXPECT_TRUE (marker().existsAsFile());
+    EXPECT_EQ (presetFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 5);
+}
+
+// Presets to copy are copied off the message thread: reading the folder starts the copy and
+// returns. A library closed while it copies stops it, leaving no temporary file and no partial
+// preset; the next library copies the rest.
+TEST_F (PresetLibraryTest, ACopyStoppedHalfWayLeavesWholePresetsAndIsFinishedLater)
+{
+    juce::MemoryBlock content (2500);
+
+    for (int i = 0; i < 200; ++i)
+    {
+        content.fillWith ((juce::uint8) i);
+        writeFile (place.legacyPath ("Preset " + juce::String (i)), content);
+    }
+
+    const auto expectWholePresets = [&] (const juce::StringArray& names)
+    {
+        EXPECT_EQ (presetFolder().findChildFiles (juce::File::findFiles, false, "*.tmp").size(), 0);
+
+        for (const auto& name : names)
+        {
+            content.fillWith ((juce::uint8) name.fromFirstOccurrenceOf (" ", false, false).getIntValue());
+            EXPECT_EQ (contentOf (presetPath (name)), content) << name;
+        }
+    };
+
+    for (int round = 0; round < 20; ++round)
+    {
+        PresetLibrary closedEarly { processor, place.folders };
+        closedEarly.getPresetFolder();
+        juce::Thread::sleep (round);
+    }
+
+    juce::StringArray copiedSoFar;
+
+    for (const auto& file : presetFolder().findChildFiles (juce::File::findFiles, false, "*.quorvapreset"))
+        copiedSoFar.add (file.getFileNameWithoutExtension());
+
+    expectWholePresets (copiedSoFar);
+
+    finishLegacyCopy (library);
+    const auto names = library.listPresetNames();
+    ASSERT_EQ (names.size(), 200);
+    expectWholePresets (names);
+}
+
+//============================================================================== order
+TEST (PresetOrder, FoldsCaseByAFixedRule)
+{
+    const struct { juce::juce_wchar c, folded; } cases[] = {
+        { 'a', 'A' }, { 'z', 'Z' }, { 'A', 'A' }, { '_', '_' }, { '~', '~' }, { '1', '1' },
+        { 0xe9, 0xc9 }, { 0xc9, 0xc9 }, { 0xe0, 0xc0 }, { 0xfe, 0xde }, { 0xff, 0x178 },       // Latin-1
+        { 0xf7, 0xf7 }, { 0xd7, 0xd7 }, { 0xdf, 0xdf }, { 0xb5, 0xb5 },                         // no case pair
+        { 0x101, 0x100 }, { 0x17e, 0x17d }, { 0x13a, 0x139 }, { 0x14b, 0x14a }, { 0x138, 0x138 }, // Latin Extended-A
+        { 'i', 'I' }, { 0x131, 'I' }, { 0x130, 0x130 }, { 0x17f, 'S' },                         // Turkish i, long s
+        { 0x3b1, 0x391 }, { 0x3c2, 0x3a3 }, { 0x3c9, 0x3a9 }, { 0x391, 0x391 },                 // Greek
+        { 0x430, 0x410 }, { 0x44f, 0x42f }, { 0x451, 0x401 }, { 0x45f, 0x40f },                 // Cyrillic
+        { 0x4e2d, 0x4e2d }, { 0x1f600, 0x1f600 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ ((int) foldedForOrder (c.c), (int) c.folded) << std::hex << (int) c.c;
 }
 
 //============================================================================== file helpers

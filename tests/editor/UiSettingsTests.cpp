@@ -3,6 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
 namespace quorva
 {
 namespace
@@ -102,6 +109,48 @@ TEST_F (UiSettingsFile, SavingReplacesTheWholeFileAndLeavesNothingElse)
     EXPECT_EQ (uiSettings::loadEditorWidth (folders), 900);
 }
 
+TEST_F (UiSettingsFile, AFileLargerThanAFewKilobytesIsNotRead)
+{
+    store ("<QUORVA_UI editorWidth=\"1400\"/>" + juce::String::repeatedString (" ", 64 * 1024));
+
+    EXPECT_EQ (uiSettings::loadEditorWidth (folders), 1050);
+}
+
+// A reader that opened the pipe would wait for a writer forever; after two seconds a writer
+// comes and goes, so a faulty reader fails here instead of hanging the test program.
+TEST_F (UiSettingsFile, APipeInPlaceOfTheFileIsNotOpened)
+{
+    ASSERT_TRUE (folders.settingsFolder.createDirectory());
+    ASSERT_EQ (mkfifo (file.getFullPathName().toRawUTF8(), 0644), 0);
+
+    std::atomic<bool> loaded { false }, hadToReleaseReader { false };
+    std::thread writer ([&]
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (2);
+
+        while (! loaded && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+
+        while (! loaded)
+        {
+            if (const int fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK); fd >= 0)
+            {
+                hadToReleaseReader = true;
+                ::close (fd);
+            }
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
+    });
+
+    const auto width = uiSettings::loadEditorWidth (folders);
+    loaded = true;
+    writer.join();
+
+    EXPECT_EQ (width, 1050);
+    EXPECT_FALSE (hadToReleaseReader);
+}
+
 TEST_F (UiSettingsFile, FolderInPlaceOfTheFileFailsQuietlyAndStays)
 {
     for (const bool empty : { true, false })
@@ -127,6 +176,15 @@ TEST_F (UiSettingsFile, FolderThatCannotBeCreatedFailsQuietly)
 
     EXPECT_EQ (uiSettings::loadEditorWidth (folders), 1050);
     EXPECT_FALSE (uiSettings::saveEditorWidth (folders, 1400));
+}
+
+TEST (TemporaryUserFolders, EachHasARootOfItsOwnMadeAtOnce)
+{
+    const test::TemporaryUserFolders first, second;
+
+    EXPECT_NE (first.root, second.root);
+    EXPECT_TRUE (first.root.isDirectory());
+    EXPECT_TRUE (second.root.isDirectory());
 }
 
 TEST (UiSettingsWithoutFolder, NeitherReadsNorWrites)

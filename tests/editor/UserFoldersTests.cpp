@@ -1,4 +1,5 @@
 #include "editor/UserFolders.h"
+#include "support/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,6 @@ public:
             if (const char* current = std::getenv (name))
                 value = current;
 
-        home.createDirectory();
         ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
         ::unsetenv ("XDG_CONFIG_HOME");
     }
@@ -32,16 +32,57 @@ public:
             else
                 ::unsetenv (name);
         }
-
-        home.deleteRecursively();
     }
 
-    const juce::File home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                .getNonexistentChildFile ("quorva-home", {}, false);
+    test::TemporaryFolder temporary { "quorva-home" };
+    const juce::File home = temporary.folder;
 
 private:
     std::vector<std::pair<const char*, std::optional<std::string>>> saved { { "HOME", {} }, { "XDG_CONFIG_HOME", {} } };
 };
+
+/** Sets HOME to the given text while it lives, the working folder to an empty one of its own. */
+class ScopedHome
+{
+public:
+    explicit ScopedHome (const char* value)
+    {
+        if (const char* current = std::getenv ("HOME"))
+            savedHome = current;
+
+        ::setenv ("HOME", value, 1);
+        working.folder.setAsCurrentWorkingDirectory();
+    }
+
+    ~ScopedHome()
+    {
+        if (savedHome)
+            ::setenv ("HOME", savedHome->c_str(), 1);
+        else
+            ::unsetenv ("HOME");
+
+        savedWorkingFolder.setAsCurrentWorkingDirectory();
+    }
+
+    test::TemporaryFolder working;
+
+private:
+    std::optional<std::string> savedHome;
+    const juce::File savedWorkingFolder = juce::File::getCurrentWorkingDirectory();
+};
+
+TEST (UserFolders, AHomeThatIsNoAbsolutePathGivesNoFolders)
+{
+    for (const auto* home : { "", "relative-home", "./home" })
+    {
+        const ScopedHome scoped (home);
+        const auto folders = UserFolders::standard();
+
+        EXPECT_EQ (folders.settingsFolder, juce::File()) << '"' << home << '"';
+        EXPECT_EQ (folders.presetFolder, juce::File()) << '"' << home << '"';
+        EXPECT_EQ (folders.legacyPresetFolder, juce::File()) << '"' << home << '"';
+    }
+}
 
 TEST (UserFolders, StandardFoldersLieBelowTheUsersFolders)
 {

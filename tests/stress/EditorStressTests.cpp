@@ -2,6 +2,7 @@
 // host automating parameters between them. Run it under ThreadSanitizer (scripts/tsan.sh).
 
 #include "editor/StageSequencerAudioProcessorEditor.h"
+#include "support/TemporaryFolder.h"
 #include "support/TestHost.h"
 
 #include <gtest/gtest.h>
@@ -15,9 +16,8 @@ namespace
 {
 struct SettingsFolder
 {
-    ~SettingsFolder()   { folders.settingsFolder.deleteRecursively(); }
-
-    UserFolders folders { juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("quorva-stress", {}, false), {}, {} };
+    const test::TemporaryFolder temporary { "quorva-stress" };
+    UserFolders folders { temporary.folder, {}, {} };
 };
 
 /** A host thread: blocks at a moving song position, a parameter automated before each one. */

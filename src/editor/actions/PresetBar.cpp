@@ -1,10 +1,17 @@
 #include "PresetBar.h"
 
+#include "../../processor/StageSequencerAudioProcessor.h"
+
 namespace quorva
 {
 PresetBar::PresetBar (StageSequencerAudioProcessor& processor, const UserFolders& folders, Controls c,
                       std::function<void()> presetLoaded)
-    : library (processor, folders), controls (c), onPresetLoaded (std::move (presetLoaded))
+    : controls (c), onPresetLoaded (std::move (presetLoaded)),
+      library (processor, folders, [this, owner = &processor]
+      {
+          const auto selected = selectedPresetName();
+          refreshPresetList (selected.isNotEmpty() ? selected : owner->getCurrentPresetName());
+      })
 {
     controls.presetCombo.onChange = [this]
     {
@@ -35,25 +42,26 @@ void PresetBar::refreshPresetList (const juce::String& nameToSelect)
     auto& combo = controls.presetCombo;
 
     const juce::ScopedValueSetter<bool> ignoring (ignorePresetComboChange, true);
-    combo.clear (juce::dontSendNotification);
-    presetNames.clear();
 
-    int idToSelect = 0;
-
-    for (int i = 0; i < names.size(); ++i)
+    // Refilling a long list costs far more than comparing it.
+    if (names != presetNames)
     {
-        presetNames.add (names[i]);
-        combo.addItem (names[i], i + 1);
-
-        if (names[i] == nameToSelect)
-            idToSelect = i + 1;
+        combo.clear (juce::dontSendNotification);
+        presetNames = names;
+        combo.addItemList (presetNames, 1);
     }
 
-    combo.setSelectedId (idToSelect, juce::dontSendNotification);
+    // Names are file names: at most one matches.
+    combo.setSelectedId (presetNames.indexOf (nameToSelect) + 1, juce::dontSendNotification);
 
     controls.deletePresetButton.setEnabled (combo.getSelectedId() > 0);
     controls.prevPresetButton.setEnabled (! presetNames.isEmpty());
     controls.nextPresetButton.setEnabled (! presetNames.isEmpty());
+}
+
+juce::String PresetBar::selectedPresetName() const
+{
+    return presetNames[controls.presetCombo.getSelectedId() - 1];
 }
 
 void PresetBar::loadSelectedPreset()

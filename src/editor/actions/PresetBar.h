@@ -30,7 +30,9 @@ public:
     ~PresetBar();
 
     /** Rebuilds the list from the folder and selects nameToSelect when it is there (nothing
-        otherwise), without loading anything; enables the arrows and "DELETE" to match. */
+        otherwise), without loading anything; enables the arrows and "DELETE" to match. Runs
+        again by itself when the one-time copy of the legacy presets has added presets, keeping
+        the selected preset, or selecting the processor's current preset when none is. */
     void refreshPresetList (const juce::String& nameToSelect);
 
     void loadSelectedPreset();
@@ -53,17 +55,21 @@ public:
 private:
     using DialogMember = std::unique_ptr<juce::AlertWindow> PresetBar::*;
 
+    /** The selected preset's name; empty when none is selected. */
+    juce::String selectedPresetName() const;
     void stepSelection (int direction);
     void showModal (DialogMember dialog, std::function<void (PresetBar&, int result)> onResult);
     static void showWarning (const juce::String& message);
 
-    PresetLibrary library;
     Controls controls;
     std::function<void()> onPresetLoaded;
 
     juce::StringArray presetNames;
     bool ignorePresetComboChange = false;
     std::unique_ptr<juce::AlertWindow> savePresetDialog, deletePresetDialog;
+
+    // Last, so that a legacy copy it runs has stopped before the rest of the bar is gone.
+    PresetLibrary library;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PresetBar)
     JUCE_DECLARE_NON_COPYABLE (PresetBar)

@@ -1,10 +1,13 @@
 #include "PresetLibrary.h"
 
+#include "PresetOrder.h"
 #include "SafeFileIO.h"
 #include "../../processor/StageSequencerAudioProcessor.h"
 
 #include <algorithm>
 #include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace quorva
 {
@@ -17,36 +20,78 @@ namespace
             || (c >= 0xd800 && c <= 0xdfff) || c > 0x10ffff;   // what malformed UTF-8 decodes to
     }
 
-    /** Character by character with each one folded to upper case; names equal after folding
-        keep a fixed order by their exact text. */
-    bool sortsBefore (const juce::File& a, const juce::File& b)
+    /** The names of the entries directly in the folder that end in the preset extension and are
+        no folders (a link counts as what it points to; a dangling one as a file), as the file
+        system holds them. The entry types come with the listing, so plain files cost no look-up. */
+    std::vector<std::string> presetFileNamesIn (const juce::File& folder)
     {
-        const auto nameA = a.getFileName(), nameB = b.getFileName();
-        auto p = nameA.getCharPointer(), q = nameB.getCharPointer();
+        std::vector<std::string> names;
+        const auto folderPath = folder.getFullPathName().toStdString();
+        const auto extensionLength = std::strlen (PresetLibrary::presetExtension);
 
-        for (;;)
+        auto* directory = ::opendir (folderPath.c_str());
+
+        if (directory == nullptr)
+            return names;
+
+        while (const auto* entry = ::readdir (directory))
         {
-            const auto c = juce::CharacterFunctions::toUpperCase (p.getAndAdvance());
-            const auto d = juce::CharacterFunctions::toUpperCase (q.getAndAdvance());
+            const auto length = std::strlen (entry->d_name);
 
-            if (c != d)
-                return c < d;
+            if (length < extensionLength || std::strcmp (entry->d_name + length - extensionLength, PresetLibrary::presetExtension) != 0)
+                continue;
 
-            if (c == 0)
-                return nameA.compare (nameB) < 0;
+            if (entry->d_type == DT_DIR)
+                continue;
+
+            if (entry->d_type != DT_REG)
+            {
+                struct stat status;
+
+                if (::stat ((folderPath + "/" + entry->d_name).c_str(), &status) == 0 && S_ISDIR (status.st_mode))
+                    continue;
+            }
+
+            names.emplace_back (entry->d_name, length);
         }
+
+        ::closedir (directory);
+        return names;
     }
 
-    /** The "*.quorvapreset" files directly in the folder. JUCE's wildcard ignores case on every
-        platform; the extension is matched the way the file system names files. */
-    juce::Array<juce::File> presetFilesIn (const juce::File& folder)
+    /** Whether the bytes are UTF-8 as the standard has it: every character written in its
+        shortest form, no surrogate halves, nothing beyond the last code point. The toolkit reads
+        other bytes too, into characters whose encoding leads to no file. */
+    bool isWellFormedUtf8 (const std::string& bytes)
     {
-        auto files = folder.findChildFiles (juce::File::findFiles, false, juce::String ("*") + PresetLibrary::presetExtension);
+        if (! juce::CharPointer_UTF8::isValidString (bytes.data(), (int) bytes.size()))
+            return false;
 
-        if (juce::File::areFileNamesCaseSensitive())
-            files.removeIf ([] (const juce::File& file) { return ! file.getFileName().endsWith (PresetLibrary::presetExtension); });
+        std::string encoded;
 
-        return files;
+        for (juce::CharPointer_UTF8 p (bytes.c_str()); ! p.isEmpty();)
+        {
+            const auto c = p.getAndAdvance();
+
+            if ((c >= 0xd800 && c <= 0xdfff) || c > 0x10ffff)
+                return false;
+
+            char buffer[8];
+            juce::CharPointer_UTF8 out (buffer);
+            out.write (c);
+            encoded.append (buffer, (size_t) (out.getAddress() - buffer));
+        }
+
+        return encoded == bytes;
+    }
+
+    /** The file name as text, or nothing when no text would lead back to that file. */
+    std::optional<juce::String> textOf (const std::string& fileName)
+    {
+        if (! isWellFormedUtf8 (fileName))
+            return {};
+
+        return juce::String::fromUTF8 (fileName.data(), (int) fileName.size());
     }
 
     /** folder / fileName, taken literally: getChildFile would read a leading "~" as the home
@@ -56,15 +101,45 @@ namespace
         return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + fileName);
     }
 
-    bool somethingIsAt (const juce::File& file)
+    /** The preset files in the folder whose names are text. */
+    juce::Array<juce::File> presetFilesIn (const juce::File& folder)
     {
-        return file.exists() || file.isSymbolicLink();
+        juce::Array<juce::File> files;
+
+        for (const auto& fileName : presetFileNamesIn (folder))
+            if (const auto text = textOf (fileName))
+                files.add (childOf (folder, *text));
+
+        return files;
+    }
+
+    /** The text's first characters that take at most maxBytes bytes of UTF-8. */
+    juce::String keepBytes (const juce::String& text, int maxBytes)
+    {
+        int bytes = 0, characters = 0;
+
+        for (auto p = text.getCharPointer(); ! p.isEmpty(); ++characters)
+        {
+            bytes += (int) juce::CharPointer_UTF8::getBytesRequiredFor (p.getAndAdvance());
+
+            if (bytes > maxBytes)
+                break;
+        }
+
+        return text.substring (0, characters);
     }
 } // namespace
 
-PresetLibrary::PresetLibrary (StageSequencerAudioProcessor& p, const UserFolders& folders)
-    : processor (p), presetFolder (folders.presetFolder), legacyPresetFolder (folders.legacyPresetFolder)
+PresetLibrary::PresetLibrary (StageSequencerAudioProcessor& p, const UserFolders& folders, std::function<void()> legacyPresetsCopied)
+    : processor (p), presetFolder (folders.presetFolder), legacyPresetFolder (folders.legacyPresetFolder),
+      onLegacyPresetsCopied (std::move (legacyPresetsCopied))
 {
+}
+
+PresetLibrary::~PresetLibrary()
+{
+    stopLegacyCopy = true;
+    waitForLegacyCopy();
 }
 
 juce::String PresetLibrary::sanitisePresetName (const juce::String& rawName)
@@ -79,7 +154,7 @@ juce::String PresetLibrary::sanitisePresetName (const juce::String& rawName)
         name += mayNotAppearInName (c) ? juce::juce_wchar ('_') : c;
     }
 
-    return name.trimCharactersAtEnd (". ").substring (0, maxPresetNameLength);
+    return keepBytes (name.trimCharactersAtEnd (". ").substring (0, maxPresetNameLength), maxPresetNameBytes);
 }
 
 juce::File PresetLibrary::getPresetFolder()
@@ -92,28 +167,55 @@ juce::File PresetLibrary::getPresetFolder()
 
     const auto marker = presetFolder.getChildFile (migrationMarkerName);
 
-    if (! marker.existsAsFile())
-        migrateLegacyPresets (presetFolder, marker);
+    if (! marker.existsAsFile() && ! legacyCopyRunning)
+    {
+        // Reading the legacy folder is quick; copying from it may take long enough to stall the
+        // host, so that runs on a thread of its own.
+        auto legacyPresets = presetFilesIn (legacyPresetFolder);
+
+        if (legacyPresets.isEmpty())
+            writeMigrationMarker (marker);
+        else
+            startLegacyCopy (std::move (legacyPresets), presetFolder, marker);
+    }
 
     return presetFolder;
 }
 
-void PresetLibrary::migrateLegacyPresets (const juce::File& folder, const juce::File& marker)
+void PresetLibrary::writeMigrationMarker (const juce::File& marker)
 {
-    if (legacyPresetFolder.isDirectory())
-    {
-        for (const auto& legacyFile : presetFilesIn (legacyPresetFolder))
-        {
-            const auto target = childOf (folder, legacyFile.getFileName());
-            juce::MemoryBlock content;
-
-            // Whatever already has the name, preset or not, stays as it is.
-            if (! somethingIsAt (target) && readWholeFile (legacyFile, maxPresetFileSize, content))
-                replaceFileContent (target, content.getData(), content.getSize());
-        }
-    }
-
     replaceFileContent (marker, migrationMarkerText, std::strlen (migrationMarkerText));
+}
+
+void PresetLibrary::startLegacyCopy (juce::Array<juce::File> legacyPresets, const juce::File& folder, const juce::File& marker)
+{
+    waitForLegacyCopy();    // an earlier copy that could not write the marker
+    legacyCopyRunning = true;
+
+    legacyCopy = std::thread ([this, library = juce::WeakReference<PresetLibrary> (this), legacyPresets = std::move (legacyPresets), folder, marker]
+    {
+        const auto shouldStop = [this] { return stopLegacyCopy.load(); };
+        const auto copied = copyFilesInto (legacyPresets, folder, maxPresetFileSize, shouldStop);
+
+        // Whatever the copies returned: a preset that could not be copied now would not be later.
+        if (! shouldStop())
+            writeMigrationMarker (marker);
+
+        legacyCopyRunning = false;
+
+        if (copied > 0 && ! shouldStop())
+            juce::MessageManager::callAsync ([library]
+            {
+                if (auto* owner = library.get(); owner != nullptr && owner->onLegacyPresetsCopied != nullptr)
+                    owner->onLegacyPresetsCopied();
+            });
+    });
+}
+
+void PresetLibrary::waitForLegacyCopy()
+{
+    if (legacyCopy.joinable())
+        legacyCopy.join();
 }
 
 juce::StringArray PresetLibrary::listPresetNames()
@@ -123,15 +225,50 @@ juce::StringArray PresetLibrary::listPresetNames()
     if (folder == juce::File())
         return {};
 
-    auto files = presetFilesIn (folder);
-    std::sort (files.begin(), files.end(), sortsBefore);
+    auto fileNames = presetFileNamesIn (folder);
 
-    juce::StringArray names;
+    if (folder == listedFolder && fileNames == listedFileNames)
+        return listedNames;
 
-    for (const auto& file : files)
-        names.add (file.getFileNameWithoutExtension());
+    if (folder != listedFolder)
+        parsedPresets.clear();
 
-    return names;
+    std::unordered_map<std::string, std::optional<ListedPreset>> parsed;
+    std::vector<const ListedPreset*> presets;
+
+    for (const auto& fileName : fileNames)
+    {
+        auto known = parsedPresets.find (fileName);
+        auto& preset = parsed[fileName];
+
+        if (known != parsedPresets.end())
+            preset = std::move (known->second);
+        else if (const auto text = textOf (fileName))
+            preset = ListedPreset { *text,
+                                    // A file named just the extension keeps its whole name.
+                                    fileName.size() > std::strlen (presetExtension) ? text->dropLastCharacters ((int) std::strlen (presetExtension)) : *text,
+                                    orderKey (*text) };
+
+        if (preset)
+            presets.push_back (&*preset);
+    }
+
+    // Names equal after folding keep a fixed order by their exact text.
+    std::sort (presets.begin(), presets.end(), [] (const ListedPreset* a, const ListedPreset* b)
+    {
+        return a->orderKey != b->orderKey ? a->orderKey < b->orderKey : a->fileName.compare (b->fileName) < 0;
+    });
+
+    listedNames.clearQuick();
+    listedNames.ensureStorageAllocated ((int) presets.size());
+
+    for (const auto* preset : presets)
+        listedNames.add (preset->name);
+
+    listedFolder = folder;
+    listedFileNames = std::move (fileNames);
+    parsedPresets = std::move (parsed);
+    return listedNames;
 }
 
 juce::File PresetLibrary::presetFile (const juce::String& name)

@@ -4,12 +4,20 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unordered_map>
+
 namespace quorva
 {
 class StageSequencerAudioProcessor;
 
 /** User presets on disk: one file per preset, named after the preset, holding the processor's
-    whole state block. Message thread only; every operation runs synchronously. */
+    whole state block. Message thread only; every operation but the one-time copy of the legacy
+    presets runs synchronously. */
 class PresetLibrary
 {
 public:
@@ -18,22 +26,39 @@ public:
     static constexpr const char* migrationMarkerText = "QUORVA legacy preset migration completed.\r\n";
     static constexpr int maxPresetNameLength = 80;
 
+    /** A file name, extension included, may take this many bytes of UTF-8. */
+    static constexpr int maxPresetNameBytes = 255 - (int) std::char_traits<char>::length (presetExtension);
+
     /** Larger than any state block the processor writes by far; a bigger file is not read. */
     static constexpr juce::int64 maxPresetFileSize = 16 * 1024 * 1024;
 
-    PresetLibrary (StageSequencerAudioProcessor& processor, const UserFolders& folders);
+    /** onLegacyPresetsCopied runs on the message thread when the one-time copy of the legacy
+        presets, which runs on a thread of its own, has added presets to the folder. */
+    PresetLibrary (StageSequencerAudioProcessor& processor, const UserFolders& folders,
+                   std::function<void()> onLegacyPresetsCopied = {});
+
+    /** Stops a legacy copy under way (what it had not yet given a name is dropped; the next
+        library copies it) and waits for it. */
+    ~PresetLibrary();
 
     /** Trims white space, turns the characters that file systems refuse, control characters
         and code points that no character has into underscores, drops trailing dots and spaces,
-        then keeps the first 80 characters. An empty result is no valid name. */
+        then keeps the first 80 characters, fewer when they take more than 242 bytes, so that
+        the file name fits 255 bytes. An empty result is no valid name. */
     static juce::String sanitisePresetName (const juce::String& rawName);
 
-    /** The preset folder, created if missing, after the one-time copy of the legacy presets.
-        An empty file when there is no folder to use. */
+    /** The preset folder, created if missing. Starts the one-time copy of the legacy presets
+        when it has not been done yet; presets to copy are copied on a thread of its own and
+        appear once that is done. An empty file when there is no folder to use. */
     juce::File getPresetFolder();
 
+    /** Waits until a legacy copy under way has finished. */
+    void waitForLegacyCopy();
+
     /** The preset names in list order: the "*.quorvapreset" files directly in the folder,
-        sorted by file name with every character folded to upper case. */
+        sorted by file name with every character folded by foldedForOrder. A file whose name is
+        not valid UTF-8 has no name that reaches it again and is left out. Reading the folder is
+        all a repeated listing costs while its presets stay the same. */
     juce::StringArray listPresetNames();
 
     enum class SaveResult { saved, invalidName, writeFailed };
@@ -58,12 +83,33 @@ public:
     void deletePreset (const juce::String& name);
 
 private:
+    struct ListedPreset
+    {
+        juce::String fileName, name;
+        std::u32string orderKey;
+    };
+
     /** preset folder / (name + extension), or an empty file for a name that would leave the
         folder or when there is no folder. */
     juce::File presetFile (const juce::String& name);
-    void migrateLegacyPresets (const juce::File& folder, const juce::File& marker);
+    void startLegacyCopy (juce::Array<juce::File> legacyPresets, const juce::File& folder, const juce::File& marker);
+    static void writeMigrationMarker (const juce::File& marker);
 
     StageSequencerAudioProcessor& processor;
     juce::File presetFolder, legacyPresetFolder;
+
+    std::function<void()> onLegacyPresetsCopied;
+    std::thread legacyCopy;
+    std::atomic<bool> legacyCopyRunning { false }, stopLegacyCopy { false };
+
+    // The last listing: the folder's preset file names as read, the presets parsed from them
+    // (none for a name that is not valid UTF-8) and the names in list order.
+    juce::File listedFolder;
+    std::vector<std::string> listedFileNames;
+    std::unordered_map<std::string, std::optional<ListedPreset>> parsedPresets;
+    juce::StringArray listedNames;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (PresetLibrary)
+    JUCE_DECLARE_NON_COPYABLE (PresetLibrary)
 };
 } // namespace quorva

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 namespace quorva
 {
 /** Reads a whole regular file (a link to one counts) of at most maxBytes into destination.
@@ -16,4 +18,14 @@ bool readWholeFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBl
     anything else there, a folder for instance, makes it fail. False when any step fails; the
     temporary file is then removed and the old target is untouched. */
 bool replaceFileContent (const juce::File& target, const void* data, size_t numBytes);
+
+/** Copies each source file (read as readWholeFile reads, at most maxBytes) into the folder
+    under its own name where nothing has that name yet. Whatever has it, a file, a folder or a
+    link, also one that appears while the copy runs, stays untouched. All copies go to hidden
+    temporary files first, reach the disk through one sync of the file system, and only then
+    take their names: after a crash a copy is there whole or not at all, and the cost is one
+    sync rather than one per file. Once shouldStop returns true nothing more is copied.
+    Returns how many copies were made. */
+int copyFilesInto (const juce::Array<juce::File>& sources, const juce::File& folder, juce::int64 maxBytes,
+                   const std::function<bool()>& shouldStop);
 } // namespace quorva
