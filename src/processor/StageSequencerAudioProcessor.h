@@ -63,6 +63,7 @@ public:
     void pullParametersIntoModel() noexcept;
     void pullStageParameters() noexcept;
     void pullGlobalParameters() noexcept;
+    void observeParameterWrites (ParameterMirror::WriteObserver* observer) noexcept   { parameterMirror.observeWrites (observer); }
 
     Pattern capturePattern() const noexcept     { return model.capturePattern(); }
     /** Message thread: writes a whole pattern as one bulk write. */
