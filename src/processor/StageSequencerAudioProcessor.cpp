@@ -34,8 +34,8 @@ StageSequencerAudioProcessor::~StageSequencerAudioProcessor()
 void StageSequencerAudioProcessor::timerCallback()
 {
     // The quiet writes reached the parameters, not the host's copy of them: ask the host to read
-    // the parameters again and count the project as changed. Never a value write, which a host
-    // writing automation would record.
+    // the parameters again (where the format's wrapper passes that on) and to count the project
+    // as changed. Never a value write, which a host writing automation would record.
     if (parameterValuesAnnounced.exchange (false, std::memory_order_acquire))
         updateHostDisplay (ChangeDetails().withParameterInfoChanged (true).withNonParameterStateChanged (true));
 }
