@@ -151,8 +151,12 @@ namespace
 
 void ParameterMirror::record (int index, float plainValue) noexcept
 {
+    // The value goes first: a block that takes the moved flag must find it.
     if (std::isfinite (plainValue))
         values[(size_t) index].store (plainValue, std::memory_order_relaxed);
+
+    if (auto* observer = writeObserver.load (std::memory_order_acquire))
+        observer->valueRecorded (index);
 
     markMoved();
 }

@@ -84,7 +84,16 @@ namespace Choices
 class ParameterMirror
 {
 public:
+    /** Told of each write the moment its value is readable and before it counts as moved: the
+        order a block relies on, which tests of the write orders look at from here. */
+    struct WriteObserver
+    {
+        virtual ~WriteObserver() = default;
+        virtual void valueRecorded (int index) noexcept = 0;
+    };
+
     void record (int index, float plainValue) noexcept;
+    void observeWrites (WriteObserver* observer) noexcept  { writeObserver.store (observer, std::memory_order_release); }
     float read (int index) const noexcept       { return values[(size_t) index].load (std::memory_order_relaxed); }
 
     /** True when a parameter was written (or `markMoved` called) since the last call. */
@@ -94,6 +103,7 @@ public:
 private:
     std::array<std::atomic<float>, numParameters> values {};
     std::atomic<bool> moved { true };
+    std::atomic<WriteObserver*> writeObserver { nullptr };
 };
 
 /** The 149 parameters in host order. */

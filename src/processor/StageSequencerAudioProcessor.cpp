@@ -19,6 +19,25 @@ StageSequencerAudioProcessor::StageSequencerAudioProcessor()
     }
 
     engineRandom.setSeed (random.nextInt64());
+
+    // Bulk changes are announced from the message thread; a processor made where there is none
+    // (a command-line tool, a test) has nobody to announce them to.
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        startTimerHz (20);
+}
+
+StageSequencerAudioProcessor::~StageSequencerAudioProcessor()
+{
+    stopTimer();
+}
+
+void StageSequencerAudioProcessor::timerCallback()
+{
+    // The quiet writes reached the parameters, not the host's copy of them: ask the host to read
+    // the parameters again (where the format's wrapper passes that on) and to count the project
+    // as changed. Never a value write, which a host writing automation would record.
+    if (parameterValuesAnnounced.exchange (false, std::memory_order_acquire))
+        updateHostDisplay (ChangeDetails().withParameterInfoChanged (true).withNonParameterStateChanged (true));
 }
 
 const juce::String StageSequencerAudioProcessor::getName() const

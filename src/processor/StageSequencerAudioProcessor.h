@@ -18,11 +18,12 @@ constexpr int numMemorySlots = 6;
 struct GlobalStepField;
 
 /** The plug-in: an eight-stage MIDI step sequencer that follows the host's transport. */
-class StageSequencerAudioProcessor : public juce::AudioProcessor
+class StageSequencerAudioProcessor : public juce::AudioProcessor,
+                                     private juce::Timer
 {
 public:
     StageSequencerAudioProcessor();
-    ~StageSequencerAudioProcessor() override = default;
+    ~StageSequencerAudioProcessor() override;
 
     //==============================================================================
     const juce::String getName() const override;
@@ -64,9 +65,18 @@ public:
     void pullParametersIntoModel() noexcept;
     void pullStageParameters() noexcept;
     void pullGlobalParameters() noexcept;
+    void observeParameterWrites (ParameterMirror::WriteObserver* observer) noexcept   { parameterMirror.observeWrites (observer); }
 
     Pattern capturePattern() const noexcept     { return model.capturePattern(); }
+    /** Message thread: writes a whole pattern as one bulk write. */
     void applyPattern (const Pattern& pattern, bool restartPlayback) noexcept;
+
+    /** Bulk writes set the parameters quietly (no gestures, nothing a host records as
+        automation). This has the host told afterwards, from the message thread, that parameter
+        values changed; any thread may call it, the audio thread included. Every bulk writer
+        calls it, except a state load, which a host that loads a project already knows about:
+        a preset loaded by the plug-in itself calls it after the load. */
+    void announceParameterValues() noexcept     { parameterValuesAnnounced.store (true, std::memory_order_release); }
 
     //============================================================================== playback state
     void resetPlaybackState() noexcept          { playback.resetPlaybackState(); }
@@ -151,10 +161,29 @@ private:
     bool tieAheadHolds (const Block& block, const Trigger& trigger) const noexcept;
 
     //============================================================================== sync
+    /** Holds the memory lock through a message-thread bulk write, from reading the model to
+        storing it. The audio thread's chain steps and queued loads, bulk writes themselves, only
+        try that lock and take their turn at a later cycle start: two bulk writes running at
+        once would leave parameters and model a mix of both patterns. */
+    class ScopedBulkWrite
+    {
+    public:
+        explicit ScopedBulkWrite (StageSequencerAudioProcessor& p) noexcept : processor (p)   { processor.lockMemories(); }
+        ~ScopedBulkWrite()                                                                    { processor.unlockMemories(); }
+
+    private:
+        StageSequencerAudioProcessor& processor;
+        JUCE_DECLARE_NON_COPYABLE (ScopedBulkWrite)
+    };
+
     /** Writes a whole set of model values: parameters first, then the model, so that a block
-        pulling in between can only see the new values or converge on them at its next pull. */
+        pulling in between can only see the new values or converge on them at its next pull.
+        Takes the memory lock. */
     void commitModel (const ModelValues& values) noexcept;
+    /** The stage arrays of a pattern; the caller holds the memory lock. */
     void commitStages (const Pattern& pattern) noexcept;
+    /** A whole pattern; the caller holds the memory lock. */
+    void installPattern (const Pattern& pattern, bool restart) noexcept;
     void pushStageValues (const Pattern& pattern) noexcept;
     void pushGlobalValues (const ModelValues& values) noexcept;
     void pushValue (int parameterIndex, float plainValue) noexcept;
@@ -170,6 +199,9 @@ private:
     void unlockMemories() noexcept                              { memoryLock.exchange (0, std::memory_order_release); }
     void writeMemoryPattern (int slot, const Pattern& pattern) noexcept;
     bool parseMemoryText (const juce::String& text, Pattern& out) const;
+
+    //============================================================================== host
+    void timerCallback() override;
 
     //==============================================================================
     ParameterMirror parameterMirror;
@@ -192,6 +224,7 @@ private:
     juce::String memoryClipboard;
     bool clipboardIsValid = false;
     std::atomic<int32_t> pendingMemoryLoad { -1 };
+    std::atomic<bool> parameterValuesAnnounced { false };
 
     juce::CriticalSection presetNameLock;
     juce::String currentPresetName;

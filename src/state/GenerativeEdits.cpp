@@ -55,6 +55,7 @@ void StageSequencerAudioProcessor::resetAll()
     restartPlayback();
     playback.playingTransposeStep.exchange (0);
     bumpRevision();
+    announceParameterValues();
 }
 
 // RANDOM and MUTATE write the stages only: settings the host changed since the last block stay
@@ -64,10 +65,14 @@ void StageSequencerAudioProcessor::commitStages (const Pattern& pattern) noexcep
     pushStageValues (pattern);
     model.storeStages (pattern);
     bumpRevision();
+    announceParameterValues();
 }
 
 void StageSequencerAudioProcessor::randomizePitches()
 {
+    // The pattern is read under the lock too: a memory load between reading and writing would
+    // leave its settings with the old pattern's stages.
+    const ScopedBulkWrite bulkWrite (*this);
     auto pattern = model.capturePattern();
     auto globals = model.captureGlobals();
     std::tie (globals.pitchRangeLow, globals.pitchRangeHigh) = orderedRange (globals);
@@ -89,6 +94,7 @@ void StageSequencerAudioProcessor::randomizePitches()
 
 void StageSequencerAudioProcessor::mutatePattern()
 {
+    const ScopedBulkWrite bulkWrite (*this);
     auto p = model.capturePattern();
     const auto globals = model.captureGlobals();
     const int length = std::clamp (p.mainLength, 1, 8);

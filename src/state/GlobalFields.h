@@ -160,11 +160,34 @@ inline constexpr GlobalStepField chainRepeatsField {
 /** The per-step values in the order of the state document's children. */
 inline constexpr const GlobalStepField* globalStepFields[] { &transposeStepField, &chainSlotField, &chainRepeatsField };
 
+/** True for the value types a single global value may have: whole numbers, switches, and
+    decimals the host does not see. Every visitor handles these; another type would fall
+    through their branches. */
+template <typename Plain>
+constexpr bool isGlobalValueType = std::is_same_v<Plain, int32_t> || std::is_same_v<Plain, bool> || std::is_same_v<Plain, float>;
+
+/** The setters and the pull read and write host parameters of whole numbers and switches only:
+    a decimal with a parameter or a setter would be skipped there. */
+template <typename Field>
+constexpr bool hostSeesOnlyWholesAndSwitches (const Field& field) noexcept
+{
+    return ! std::is_same_v<typename Field::PlainType, float>
+        || (field.hostIndex == noHostParameter && field.setterType == noSetter);
+}
+
+static_assert (std::apply ([] (const auto&... field) { return (hostSeesOnlyWholesAndSwitches (field) && ...); }, globalFields),
+               "a decimal global value with a host parameter or a setter: teach the setter and the pull decimals first");
+
 /** Calls `visit` with each single global value's declaration, in table order. */
 template <typename Visitor>
 void forEachGlobalField (Visitor&& visit)
 {
-    std::apply ([&] (const auto&... field) { (visit (field), ...); }, globalFields);
+    std::apply ([&] (const auto&... field)
+    {
+        static_assert ((isGlobalValueType<typename std::decay_t<decltype (field)>::PlainType> && ...),
+                       "a global field of a type the visitors do not handle");
+        (visit (field), ...);
+    }, globalFields);
 }
 
 /** Calls `visit` with each per-step value's declaration, in document order. */

@@ -15,7 +15,7 @@ namespace
 //============================================================================== message thread
 void StageSequencerAudioProcessor::lockMemories() noexcept
 {
-    // The audio thread holds the lock only for one Pattern copy, so a short spin nearly always wins.
+    // The audio thread holds the lock only while it writes one pattern, so a short spin nearly always wins.
     for (int attempt = 0;; ++attempt)
     {
         int32_t expected = 0;
@@ -71,6 +71,11 @@ void StageSequencerAudioProcessor::clearMemory (int slot)
         memoryMask.fetch_and (~slotBit (slot));
         memoryText[slot] = {};
         writeMemoryPattern (slot, Pattern{});
+
+        // A load queued from the slot belongs to the pattern cleared from it: filled again, the
+        // slot must not replace what was played meanwhile.
+        int queued = slot;
+        pendingMemoryLoad.compare_exchange_strong (queued, -1);
     }
 
     resetChainPlayback();
@@ -151,6 +156,7 @@ bool StageSequencerAudioProcessor::tryLoadMemory (int slot) noexcept
     if (! isSlot (slot) || (memoryMask.load() & slotBit (slot)) == 0)
         return false;
 
+    // A message-thread bulk write holds the lock: the load waits for a later cycle start.
     int32_t expected = 0;
 
     if (! memoryLock.compare_exchange_strong (expected, 1, std::memory_order_acquire))
@@ -158,14 +164,12 @@ bool StageSequencerAudioProcessor::tryLoadMemory (int slot) noexcept
 
     // Checked again under the lock: a clear that ran since the first check has emptied the slot.
     const bool playable = (memoryMask.load() & slotBit (slot)) != 0;
-    const Pattern pattern = memoryPatterns[slot];
+
+    if (playable)
+        installPattern (memoryPatterns[slot], false);
+
     unlockMemories();
-
-    if (! playable)
-        return false;
-
-    applyPattern (pattern, false);
-    return true;
+    return playable;
 }
 
 int StageSequencerAudioProcessor::nextChainStep (int from) const noexcept

@@ -262,12 +262,19 @@ void StageSequencerAudioProcessor::pushModelToParameters()
 
 void StageSequencerAudioProcessor::commitModel (const ModelValues& values) noexcept
 {
+    const ScopedBulkWrite bulkWrite (*this);
     pushStageValues (values.pattern);
     pushGlobalValues (values);
     model.store (values);
 }
 
 void StageSequencerAudioProcessor::applyPattern (const Pattern& pattern, bool restart) noexcept
+{
+    const ScopedBulkWrite bulkWrite (*this);
+    installPattern (pattern, restart);
+}
+
+void StageSequencerAudioProcessor::installPattern (const Pattern& pattern, bool restart) noexcept
 {
     pushStageValues (pattern);
     pushGlobalValues ({ pattern, model.captureGlobals() });
@@ -277,6 +284,7 @@ void StageSequencerAudioProcessor::applyPattern (const Pattern& pattern, bool re
         restartPlayback();
 
     bumpRevision();
+    announceParameterValues();
 }
 
 //============================================================================== pulls

@@ -65,11 +65,21 @@ inline constexpr auto stageFields = std::make_tuple (
     IntStageField { fieldAccCycles, "acc_cycles", "ACC CYC", ParameterKind::integer, StageValueType::accCycles,
                     &Pattern::accCycles, &PatternModel::accCycles, "accCycles", 1, 8, 4 });
 
+/** True for the value types a per-stage field may have: whole numbers, decimals and switches.
+    Every visitor handles exactly these; another type would fall through their branches. */
+template <typename Plain>
+constexpr bool isStageValueType = std::is_same_v<Plain, int32_t> || std::is_same_v<Plain, float> || std::is_same_v<Plain, uint8_t>;
+
 /** Calls `visit` with each per-stage value's declaration, in Pattern order. */
 template <typename Visitor>
 void forEachStageField (Visitor&& visit)
 {
-    std::apply ([&] (const auto&... field) { (visit (field), ...); }, stageFields);
+    std::apply ([&] (const auto&... field)
+    {
+        static_assert ((isStageValueType<typename std::decay_t<decltype (field)>::PlainType> && ...),
+                       "a per-stage field of a type the visitors do not handle");
+        (visit (field), ...);
+    }, stageFields);
 }
 
 /** The value a host parameter shows for a model value, and back. */

@@ -4,12 +4,16 @@
 // audio thread's memory loads only ever install patterns that were stored.
 
 #include "fuzz/ModelRanges.h"
+#include "support/DistinctPattern.h"
 #include "support/TestHost.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <functional>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -168,6 +172,114 @@ TEST (StateStress, ChainAndQueuedLoadsOnlyInstallStoredPatterns)
 
     EXPECT_GT (blocks.load(), 0);
     EXPECT_EQ (strangers.load(), 0) << "blocks: " << blocks.load();
+}
+
+//==============================================================================
+/** RANDOM rewrites the pitches and MUTATE pitches or probabilities: what they wrote is the
+    pattern they started from in every other field. */
+Pattern withoutPitchesAndProbabilities (Pattern p)
+{
+    std::fill (std::begin (p.pitch), std::end (p.pitch), 0);
+    std::fill (std::begin (p.probability), std::end (p.probability), 0.0f);
+    return p;
+}
+
+TEST (StateStress, BulkWritesOfBothThreadsNeverMix)
+{
+    // Each round the message thread runs one bulk writer that writes pattern A while the audio
+    // thread, released at the same moment, serves a queued load of pattern C at the first sample
+    // of its block. A and C differ in every field; afterwards the pattern a pull settles on must
+    // be one of them.
+    TestHost host (48000.0, 256);
+    auto& p = host.processor;
+    const auto a = Pattern::initial();
+    const auto c = patternUnlikeTheInitialOne();
+
+    p.applyPattern (c, true);
+    p.storeMemory (0);
+    p.applyPattern (a, true);
+    p.storeMemory (1);
+    ASSERT_TRUE (p.copyMemory (1));
+    const auto stateOfA = [&] { juce::MemoryBlock b; p.getStateInformation (b); return b; }();
+    const auto memoryOfA = p.getMemoryText (1);
+
+    const std::function<void()> writers[] {
+        [&] { p.setStateInformation (stateOfA.getData(), (int) stateOfA.getSize()); },
+        [&] { p.setStateInformation (memoryOfA.toRawUTF8(), (int) memoryOfA.getNumBytesAsUTF8()); },
+        [&] { p.pasteMemory (1); },
+        [&] { p.resetAll(); },
+        [&] { p.randomizePitches(); },
+        [&] { p.mutatePattern(); },
+    };
+
+    constexpr int rounds = 3000;
+    std::atomic<int> released { 0 }, finished { 0 };
+    std::atomic<int> audioDelayMicroseconds { 0 };
+
+    const auto spinFor = [] (int microseconds)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds (microseconds);
+
+        while (std::chrono::steady_clock::now() < until) {}
+    };
+
+    std::thread audio ([&]
+    {
+        for (int round = 1; round <= rounds; ++round)
+        {
+            while (released.load (std::memory_order_acquire) < round) {}
+
+            spinFor (audioDelayMicroseconds.load());
+            host.processBlock (host.blockSize);
+            finished.store (round, std::memory_order_release);
+        }
+    });
+
+    juce::Random r (17);
+    int mixed = 0, audioWon = 0, messageWon = 0;
+
+    for (int round = 1; round <= rounds; ++round)
+    {
+        const auto& writer = writers[round % (int) std::size (writers)];
+        const bool partial = round % (int) std::size (writers) >= 4;
+
+        p.applyPattern (a, true);
+        p.pullParametersIntoModel();
+        p.queueMemoryLoad (0);
+        host.playHead.ppq = 4.0 * round;   // a cycle start of A
+        audioDelayMicroseconds = r.nextInt (120);
+        const int messageDelay = r.nextInt (20);
+
+        released.store (round, std::memory_order_release);
+        spinFor (messageDelay);
+        writer();
+
+        while (finished.load (std::memory_order_acquire) < round) {}
+
+        p.pullParametersIntoModel();
+        auto result = p.capturePattern();
+        auto wroteA = a, wroteC = c;
+
+        if (partial)
+        {
+            result = withoutPitchesAndProbabilities (result);
+            wroteA = withoutPitchesAndProbabilities (wroteA);
+            wroteC = withoutPitchesAndProbabilities (wroteC);
+        }
+
+        if (result == wroteA)
+            ++messageWon;
+        else if (result == wroteC)
+            ++audioWon;
+        else
+            ++mixed;
+    }
+
+    audio.join();
+
+    EXPECT_EQ (mixed, 0) << "of " << rounds << " rounds";
+    EXPECT_GT (audioWon, 0);
+    EXPECT_GT (messageWon, 0);
 }
 } // namespace
 } // namespace quorva

@@ -169,18 +169,23 @@ TEST_F (MemoryChain, ANewerQueuedLoadReplacesAnOlderOne)
     EXPECT_EQ (play (5), (Pitches { 41, 70, 71, 70, 71 }));
 }
 
-TEST_F (MemoryChain, AQueuedLoadOfAClearedSlotWaitsUntilTheSlotIsFilledAgain)
+TEST_F (MemoryChain, ClearingASlotDropsALoadQueuedFromIt)
 {
+    // Filled again, the slot must not replace what was played since the clear.
     storePattern (0, 60);
+    storePattern (1, 70);
     p.queueMemoryLoad (0);
     p.clearMemory (0);
-
-    EXPECT_EQ (play (4), (Pitches { 40, 41, 40, 41 }));
-    EXPECT_EQ (p.getPendingMemoryLoad(), 0);
+    EXPECT_EQ (p.getPendingMemoryLoad(), -1);
 
     storePattern (0, 80);
-    EXPECT_EQ (play (4), (Pitches { 80, 81, 80, 81 }));
-    EXPECT_EQ (p.getPendingMemoryLoad(), -1);
+    EXPECT_EQ (play (4), (Pitches { 40, 41, 40, 41 }));
+
+    // A load queued from another slot stays.
+    p.queueMemoryLoad (1);
+    p.clearMemory (0);
+    EXPECT_EQ (p.getPendingMemoryLoad(), 1);
+    EXPECT_EQ (play (2), (Pitches { 70, 71 }));
 }
 
 TEST_F (MemoryChain, AStateLoadDropsAQueuedLoad)

@@ -1,4 +1,5 @@
 #include "fuzz/ModelRanges.h"
+#include "support/DistinctPattern.h"
 #include "support/TestHost.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <functional>
 #include <limits>
 #include <thread>
+#include <utility>
 
 using namespace quorva;
 
@@ -530,4 +532,215 @@ TEST (PlaybackResets, EachResetLeavesItsOwnFieldsAlone)
     EXPECT_EQ (s.chainPlayingStep.load(), -1);
     EXPECT_EQ (s.soundingNote.load(), 61);        // the note state is left alone
     EXPECT_EQ (s.playingStage.load(), 5);
+}
+
+//============================================================================== write orders
+namespace
+{
+/** Runs `check` at every parameter write, the moment the value is recorded. */
+struct WriteWatch : ParameterMirror::WriteObserver
+{
+    std::function<void (int)> check;
+    int writes = 0;
+
+    void valueRecorded (int index) noexcept override
+    {
+        ++writes;
+        check (index);
+    }
+};
+
+/** Runs `check` at every gesture and value write a host is sent. */
+struct HostWriteWatch : juce::AudioProcessorListener
+{
+    std::function<void()> check;
+    int writes = 0;
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override    { ++writes; check(); }
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++writes; check(); }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+};
+} // namespace
+
+TEST (WriteOrders, AParameterWriteIsReadableBeforeItCountsAsMoved)
+{
+    // A block that takes the moved flag reads the values after it: a value stored after the flag
+    // could be missed until some later write.
+    ParameterMirror mirror;
+    (void) mirror.takeMoved();
+    float seen = 0.0f;
+    bool movedTooEarly = false;
+
+    WriteWatch watch;
+    watch.check = [&] (int index)
+    {
+        seen = mirror.read (index);
+        movedTooEarly |= mirror.takeMoved();
+    };
+
+    mirror.observeWrites (&watch);
+    mirror.record (7, 42.0f);
+    mirror.observeWrites (nullptr);
+
+    EXPECT_EQ (watch.writes, 1);
+    EXPECT_EQ (seen, 42.0f);
+    EXPECT_FALSE (movedTooEarly);
+    EXPECT_TRUE (mirror.takeMoved());
+}
+
+TEST_F (ModelSyncTest, BulkEditsWriteEveryParameterBeforeTheModel)
+{
+    // A block pulling in the middle of a bulk edit must find the model still as it was: the
+    // parameters lead, and the model follows once they all hold the new values.
+    const auto initial = Pattern::initial();
+    const auto unlike = test::patternUnlikeTheInitialOne();
+
+    p.applyPattern (unlike, false);
+    p.storeMemory (2);
+    ASSERT_TRUE (p.copyMemory (2));
+    juce::MemoryBlock stateOfUnlike;
+    p.getStateInformation (stateOfUnlike);
+
+    struct Case { const char* name; Pattern before; std::function<void()> write; };
+    const Case cases[] {
+        { "applyPattern", initial, [&] { p.applyPattern (unlike, false); } },
+        { "memory load", initial, [&] { p.tryLoadMemory (2); } },
+        { "PASTE", initial, [&] { p.pasteMemory (3); } },
+        { "state load", initial, [&] { p.setStateInformation (stateOfUnlike.getData(), (int) stateOfUnlike.getSize()); } },
+        { "RESET ALL", unlike, [&] { p.resetAll(); } },
+        { "RANDOM", unlike, [&] { p.randomizePitches(); } },
+        { "MUTATE", initial, [&] { p.mutatePattern(); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        p.applyPattern (c.before, false);
+        p.pullParametersIntoModel();
+        int modelAhead = 0;
+
+        WriteWatch watch;
+        watch.check = [&] (int) { modelAhead += p.capturePattern() != c.before; };
+        p.observeParameterWrites (&watch);
+        c.write();
+        p.observeParameterWrites (nullptr);
+
+        EXPECT_GT (watch.writes, 0) << c.name;
+        EXPECT_EQ (modelAhead, 0) << c.name;
+        EXPECT_NE (p.capturePattern(), c.before) << c.name;
+    }
+}
+
+TEST_F (ModelSyncTest, SettersWriteTheModelBeforeTheirGesture)
+{
+    // Whoever hears the gesture (the host, the editor) may read the model back at once.
+    struct Case { const char* name; std::function<void()> set; std::function<bool()> modelHoldsIt; };
+    const Case cases[] {
+        { "pitch", [&] { p.setStageValue (2, StageValueType::pitch, 77); }, [&] { return m.pitch[2].load() == 77; } },
+        { "probability", [&] { p.setStageValue (4, StageValueType::probability, 0.25); }, [&] { return m.probability[4].load() == 0.25f; } },
+        { "condition", [&] { p.setStageValue (1, StageValueType::condition, 2); }, [&] { return m.condition[1].load() == 3; } },
+        { "tie", [&] { p.setStageToggle (1, StageToggleType::tie, true); }, [&] { return m.tie[1].load(); } },
+        { "rate", [&] { p.setGlobalValue (GlobalValueType::rate, 5); }, [&] { return m.rate.load() == 5; } },
+        { "pitch range", [&] { p.setGlobalValue (GlobalValueType::pitchRangeLow, 90); },
+                         [&] { return m.pitchRangeLow.load() == 90 && m.pitchRangeHigh.load() == 90; } },
+        { "transpose step", [&] { p.setTransposeStep (3, 7); }, [&] { return m.transposeSteps[3].load() == 7; } },
+        { "chain repeats", [&] { p.setChainStepRepeats (2, 4); }, [&] { return m.chainRepeats[2].load() == 4; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        int modelBehind = 0;
+        HostWriteWatch watch;
+        watch.check = [&] { modelBehind += ! c.modelHoldsIt(); };
+        p.addListener (&watch);
+        c.set();
+        p.removeListener (&watch);
+
+        EXPECT_GT (watch.writes, 0) << c.name;
+        EXPECT_EQ (modelBehind, 0) << c.name;
+    }
+}
+
+//============================================================================== host announcements
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+TEST (HostAnnouncements, BulkChangesAreAnnouncedAfterwardsFromTheMessageThreadWithoutValueWrites)
+{
+    const juce::ScopedJuceInitialiser_GUI messageThread;
+    test::TestHost host;
+    auto& proc = host.processor;
+
+    struct Log : juce::AudioProcessorListener
+    {
+        int announcements = 0, elsewhere = 0, otherDetails = 0, hostWrites = 0;
+
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+        {
+            ++announcements;
+            elsewhere += ! juce::MessageManager::existsAndIsCurrentThread();
+            otherDetails += ! (details.parameterInfoChanged && details.nonParameterStateChanged);
+        }
+
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override    { ++hostWrites; }
+        void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++hostWrites; }
+    } log;
+
+    proc.addListener (&log);
+
+    // Longer than a few periods of the announcing timer.
+    const auto announcementsAfterAWhile = [&]
+    {
+        const auto until = juce::Time::getMillisecondCounter() + 250;
+
+        while (juce::Time::getMillisecondCounter() < until)
+        {
+            while (juce::dispatchNextMessageOnSystemQueue (true)) {}
+            juce::Thread::sleep (5);
+        }
+
+        return std::exchange (log.announcements, 0);
+    };
+
+    proc.storeMemory (0);
+    ASSERT_TRUE (proc.copyMemory (0));
+    juce::MemoryBlock state;
+    proc.getStateInformation (state);
+    announcementsAfterAWhile();
+
+    struct Case { const char* name; std::function<void()> change; int expected; };
+    const Case cases[] {
+        { "applyPattern", [&] { proc.applyPattern (test::patternUnlikeTheInitialOne(), false); }, 1 },
+        { "PASTE", [&] { proc.pasteMemory (1); }, 1 },
+        { "RESET ALL", [&] { proc.resetAll(); }, 1 },
+        { "RANDOM", [&] { proc.randomizePitches(); }, 1 },
+        { "MUTATE", [&] { proc.mutatePattern(); }, 1 },
+        { "several at once", [&] { proc.resetAll(); proc.randomizePitches(); proc.pasteMemory (2); }, 1 },
+        { "preset load", [&] { proc.setStateInformation (state.getData(), (int) state.getSize()); proc.announceParameterValues(); }, 1 },
+        // A host that loads a project knows it changed the values.
+        { "state load", [&] { proc.setStateInformation (state.getData(), (int) state.getSize()); }, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        c.change();
+        EXPECT_EQ (log.announcements, 0) << c.name;
+        EXPECT_EQ (announcementsAfterAWhile(), c.expected) << c.name;
+    }
+
+    // A load on the audio thread is announced by the message thread once it runs.
+    proc.applyPattern (Pattern::initial(), false);
+    announcementsAfterAWhile();
+    proc.queueMemoryLoad (0);
+    std::thread audio ([&] { host.play (48000); });
+    audio.join();
+    EXPECT_EQ (proc.getPendingMemoryLoad(), -1);
+    EXPECT_EQ (log.announcements, 0);
+    EXPECT_EQ (announcementsAfterAWhile(), 1);
+
+    EXPECT_EQ (log.elsewhere, 0);
+    EXPECT_EQ (log.otherDetails, 0);
+    EXPECT_EQ (log.hostWrites, 0);
+    proc.removeListener (&log);
 }

@@ -307,6 +307,7 @@ bool PresetLibrary::loadPreset (const juce::String& name)
 
     processor.setStateInformation (content.getData(), (int) content.getSize());
     processor.setCurrentPresetName (name);
+    processor.announceParameterValues();
     return true;
 }
 
