@@ -24,6 +24,7 @@ void StageSequencerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffe
     Block block;
     block.numSamples = buffer.getNumSamples();
     flushOrphans (midiOut);
+    followOutputChannel (midiOut);
     planGlide (block);
     block.dueNoteOff = findDueNoteOff (block.numSamples);
 
@@ -94,6 +95,8 @@ bool StageSequencerAudioProcessor::followPattern (Block& block) noexcept
     block.grid.origin = useChainAnchor                  ? playback.chainAnchor.position.load()
                       : playback.memoryAnchor.valid     ? playback.memoryAnchor.position.load()
                                                         : 0.0;
+    block.grid.swingDelay = swingDelayOf (model.swing, block.grid.pulseLength);
+    block.grid.swingPhase = swingPhaseOf (block.grid.origin, block.grid.pulseLength);
     block.direction = directionField.clamped (model.direction);
 
     int32_t pulses[numStages];
