@@ -38,7 +38,7 @@ namespace
     const SliderSetup accentCycleSetup    { knob, 42, 18, 1, 8, 4 };
     const SliderSetup chainRepeatSetup    { knob, 32, 18, 1, 8, 1 };
     const SliderSetup swingSetup          { horizontal, 34, 22, 50, 75, 50, "%" };
-    const SliderSetup humanizeSetup       { horizontal, 28, 22, 0, 50, 0 };
+    const SliderSetup humanizeSetup       { horizontal, 26, 22, 0, 50, 0 };
 
     void configureSlider (juce::Slider& slider, const SliderSetup& setup, double startValue)
     {
