@@ -35,6 +35,7 @@ inline const Box length { 253, 95, 145, 30 }, accentAmount { 408, 95, 120, 30 };
 inline const Box accentMode { 253, 142, 145, 24 }, mutate { 408, 141, 120, 25 };
 inline const Box scaleOn { 565, 96, 100, 28 }, root { 677, 97, 70, 25 }, scaleType { 755, 97, 229, 25 };
 inline const Box pitchRange { 1026, 78, 62, 88 }, randomize { 1094, 97, 100, 25 }, resetAll { 1204, 97, 110, 25 };
+inline const Box swing { 28, 141, 80, 26 }, humanize { 112, 141, 74, 26 }, outputChannel { 190, 142, 53, 24 };
 
 //============================================================================== transpose
 inline Box transposeKnob (int k) noexcept           { return { 191 + 82 * k, 213, 60, 43 }; }

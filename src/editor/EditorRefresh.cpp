@@ -61,6 +61,9 @@ void StageSequencerAudioProcessorEditor::refreshControlsFromModel()
     show (lengthSlider, m.mainLength);
     show (accentAmountSlider, m.accentAmount);
     show (accentModeCombo, m.accumulatorMode + 1);
+    show (swingSlider, m.swing);
+    show (humanizeSlider, m.humanize);
+    show (outputChannelCombo, m.outputChannel);
 
     for (int k = 0; k < stageCountMax; ++k)
         show (transposeKnobs[(size_t) k], m.transposeSteps[k]);

@@ -146,7 +146,8 @@ void StageSequencerAudioProcessorEditor::paintStaticLayer (juce::Graphics& g) co
     const std::pair<const char*, Area> controlLabels[] = {
         { "DIRECTION", { 28, 78, 125, 15 } }, { "RATE", { 163, 78, 80, 15 } }, { "LENGTH", { 253, 78, 145, 15 } },
         { "ACCENT +", { 408, 78, 120, 15 } }, { "ACC MODE", { 253, 125, 145, 15 } }, { "ROOT", { 677, 78, 70, 15 } },
-        { "SCALE", { 755, 78, 234, 15 } } };
+        { "SCALE", { 755, 78, 234, 15 } }, { "SWING", { 28, 125, 80, 15 } }, { "HUMANIZE", { 112, 125, 74, 15 } },
+        { "MIDI CH", { 190, 125, 53, 15 } } };
 
     for (const auto& [label, area] : controlLabels)
         drawLabel (g, panelText, label, area, fonts.label);

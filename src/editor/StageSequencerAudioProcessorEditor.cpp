@@ -37,6 +37,8 @@ namespace
     const SliderSetup accentAmountKnobSetup { knob, 42, 18, -8, 8, 0 };
     const SliderSetup accentCycleSetup    { knob, 42, 18, 1, 8, 4 };
     const SliderSetup chainRepeatSetup    { knob, 32, 18, 1, 8, 1 };
+    const SliderSetup swingSetup          { horizontal, 34, 22, 50, 75, 50, "%" };
+    const SliderSetup humanizeSetup       { horizontal, 26, 22, 0, 50, 0 };
 
     void configureSlider (juce::Slider& slider, const SliderSetup& setup, double startValue)
     {
@@ -188,6 +190,22 @@ void StageSequencerAudioProcessorEditor::configureGlobalControls()
     configureCombo (transposeRateCombo, { "1/4", "1/2", "1 Bar", "2 Bars" }, 3, m.transposeRate + 1);
     configureSlider (transposeLengthSlider, transposeLengthSetup, m.transposeLength);
 
+    configureSlider (swingSlider, swingSetup, m.swing);
+    swingSlider.setTooltip ("Swing - every second pulse starts later (50% plays straight)");
+    configureSlider (humanizeSlider, humanizeSetup, m.humanize);
+    humanizeSlider.setTooltip ("Velocity humanize - each note's velocity moves at random by up to this much");
+
+    for (int channel = 1; channel <= 16; ++channel)
+        outputChannelCombo.addItem (juce::String (channel), channel);
+
+    outputChannelCombo.defaultId = 1;
+    outputChannelCombo.setSelectedId (m.outputChannel, juce::dontSendNotification);
+    outputChannelCombo.setTooltip ("MIDI channel of the notes the sequencer sends");
+    outputChannelCombo.setLookAndFeel (&compactComboLook);
+
+    for (auto* slider : { &swingSlider, &humanizeSlider })
+        slider->setLookAndFeel (&sliderLookAndFeel);
+
     bindGlobalControls();
 
     for (juce::Component* c : { (juce::Component*) &directionCombo, (juce::Component*) &rateCombo, (juce::Component*) &lengthSlider,
@@ -195,6 +213,9 @@ void StageSequencerAudioProcessorEditor::configureGlobalControls()
                                 (juce::Component*) &scaleOnToggle, (juce::Component*) &rootCombo, (juce::Component*) &scaleCombo,
                                 (juce::Component*) &pitchRangeSlider, (juce::Component*) &randomButton, (juce::Component*) &resetAllButton,
                                 (juce::Component*) &transposeRateCombo, (juce::Component*) &transposeLengthSlider })
+        addAndMakeVisible (c);
+
+    for (juce::Component* c : { (juce::Component*) &swingSlider, (juce::Component*) &humanizeSlider, (juce::Component*) &outputChannelCombo })
         addAndMakeVisible (c);
 }
 
@@ -351,6 +372,9 @@ void StageSequencerAudioProcessorEditor::resized()
     resetAllButton.setBounds (layout::resetAll);
     transposeLengthSlider.setBounds (transposeLength);
     transposeRateCombo.setBounds (transposeRate);
+    swingSlider.setBounds (layout::swing);
+    humanizeSlider.setBounds (layout::humanize);
+    outputChannelCombo.setBounds (layout::outputChannel);
 
     for (int m = 0; m < numMemorySlots; ++m)
         memoryButtons[(size_t) m].setBounds (memoryButton (m));

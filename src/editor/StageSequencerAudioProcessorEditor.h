@@ -74,6 +74,8 @@ public:
     ResettableComboBox rootCombo, scaleCombo;
     ResettableRangeSlider pitchRangeSlider;
     juce::TextButton randomButton, resetAllButton;
+    juce::Slider swingSlider, humanizeSlider;
+    ResettableComboBox outputChannelCombo;
 
     std::array<juce::TextButton, numMemorySlots> memoryButtons;
     juce::TextButton memorySaveButton, memoryClearButton, memoryCopyButton, memoryPasteButton;

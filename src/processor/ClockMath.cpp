@@ -58,9 +58,38 @@ namespace
     }
 } // namespace
 
+double swingDelayOf (int swingPercent, double pulseLength) noexcept
+{
+    return (swingField.clamped (swingPercent) - 50) / 50.0 * pulseLength;
+}
+
+int swingPhaseOf (double origin, double pulseLength) noexcept
+{
+    const double gridPulse = std::floor (origin / pulseLength + 1.0e-9);
+    return std::isfinite (gridPulse) && std::fmod (std::abs (gridPulse), 2.0) == 1.0 ? 1 : 0;
+}
+
 double PulseGrid::sampleOf (double songPosition) const noexcept
 {
     return std::floor ((songPosition - blockStart) * samplesPerQuarter + 0.5 + sampleTieMargin);
+}
+
+bool PulseGrid::isSwung (double pulse) const noexcept
+{
+    return std::fmod (std::abs (pulse + swingPhase), 2.0) == 1.0;
+}
+
+double PulseGrid::soundingPositionOf (double pulses) const noexcept
+{
+    // Adding a delay of exactly 0 keeps a straight grid's positions bit for bit.
+    const double whole = std::floor (pulses);
+    const double fraction = pulses - whole;
+    return positionOf (pulses) + swingDelay * (isSwung (whole) ? 1.0 - fraction : fraction);
+}
+
+double PulseGrid::lengthOf (double pulse) const noexcept
+{
+    return pulseLength + (isSwung (pulse) ? -swingDelay : swingDelay);
 }
 
 GridPoint nextPulseBoundary (const PulseGrid& grid, int fromSample) noexcept
@@ -76,12 +105,14 @@ GridPoint nextPulseBoundary (const PulseGrid& grid, int fromSample) noexcept
     if (! countable (pulse))
         return {};
 
-    if (grid.sampleOf (grid.positionOf (pulse - 1.0)) >= fromSample)
+    // Swing only delays boundaries, by less than a pulse: the first one at or after the search
+    // start is still this estimate or the one before it.
+    if (grid.sampleOf (grid.soundingPositionOf (pulse - 1.0)) >= fromSample)
         pulse -= 1.0;
-    else if (grid.sampleOf (grid.positionOf (pulse)) < fromSample)
+    else if (grid.sampleOf (grid.soundingPositionOf (pulse)) < fromSample)
         pulse += 1.0;
 
-    const double sample = grid.sampleOf (grid.positionOf (pulse));
+    const double sample = grid.sampleOf (grid.soundingPositionOf (pulse));
 
     if (! countable (pulse) || sample < fromSample || sample >= grid.numSamples)
         return {};
@@ -96,7 +127,7 @@ GridPoint nextRatchetRepeat (const PulseGrid& grid, int pulse, int firstRepeat, 
 
     for (int repeat = std::max (firstRepeat, 1); repeat < ratchetCount; ++repeat)
     {
-        const double sample = grid.sampleOf (grid.positionOf (pulse + (double) repeat / ratchetCount));
+        const double sample = grid.sampleOf (grid.soundingPositionOf (pulse + (double) repeat / ratchetCount));
 
         if (sample >= grid.numSamples)
             break;
@@ -110,10 +141,13 @@ GridPoint nextRatchetRepeat (const PulseGrid& grid, int pulse, int firstRepeat, 
 
 bool pulseAtBlockStart (const PulseGrid& grid, int& pulse) noexcept
 {
-    const double counted = std::floor ((grid.blockStart - grid.origin) / grid.pulseLength + 1e-9);
+    double counted = std::floor ((grid.blockStart - grid.origin) / grid.pulseLength + 1e-9);
 
     if (! countable (counted))
         return false;
+
+    if (grid.swingDelay > 0.0 && grid.isSwung (counted) && grid.blockStart < grid.soundingPositionOf (counted))
+        counted -= 1.0;
 
     pulse = (int) counted;
     return true;

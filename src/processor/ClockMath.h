@@ -25,7 +25,18 @@ int floorMod (int value, int modulus) noexcept;
     (about 9e7 quarter notes at the fastest rate) is played like a missing one. */
 constexpr double maxPulseCount = 1073741824.0;
 
-/** Where a block lies on the song's pulse grid. */
+/** How late swing starts every second pulse, in quarter notes: (2 S - 1) times the pulse length
+    for a swing of S percent (50 plays straight: no delay at all). */
+double swingDelayOf (int swingPercent, double pulseLength) noexcept;
+
+/** 1 when the pulse starting at `origin` is an odd one of the song's pulse grid (counted from
+    song position 0), else 0. An origin between two grid points counts as the pulse it lies in. */
+int swingPhaseOf (double origin, double pulseLength) noexcept;
+
+/** Where a block lies on the song's pulse grid. Pulses are counted from the origin; the grid's
+    straight positions are the music's (transpose steps, anchors), swing moves only where a pulse
+    sounds: boundary k of the song's grid sounds at k L + (k odd ? swingDelay : 0), and each
+    pulse, with its ratchet repeats, fills the time up to the next boundary. */
 struct PulseGrid
 {
     double blockStart = 0.0;        // song position of the block's first sample, in quarter notes
@@ -33,13 +44,25 @@ struct PulseGrid
     double pulseLength = 0.25;      // quarter notes
     double samplesPerQuarter = 0.0; // not positive: the grid has no samples, nothing triggers
     int numSamples = 0;
+    double swingDelay = 0.0;        // quarter notes the odd pulses of the song's grid start late
+    int swingPhase = 0;             // swingPhaseOf the origin
 
     /** The block sample nearest to a song position, as a whole number that may lie outside the
         block. A position exactly between two samples goes to the later one. */
     double sampleOf (double songPosition) const noexcept;
 
-    /** The song position of a point inside a pulse (pulse + fraction, counted from the origin). */
+    /** The straight song position of a point inside a pulse (pulse + fraction, counted from the origin). */
     double positionOf (double pulses) const noexcept   { return origin + pulses * pulseLength; }
+
+    /** True when swing delays the start of this (whole) pulse. */
+    bool isSwung (double pulse) const noexcept;
+
+    /** Where a point inside a pulse sounds: its fraction of the pulse's swung length after the
+        pulse's swung start. Equal to positionOf without swing. */
+    double soundingPositionOf (double pulses) const noexcept;
+
+    /** The swung length of a (whole) pulse: the distance from its start to the next one's. */
+    double lengthOf (double pulse) const noexcept;
 };
 
 /** A pulse boundary or ratchet repeat that sounds in the block. */
@@ -55,8 +78,8 @@ struct GridPoint
 GridPoint nextPulseBoundary (const PulseGrid& grid, int fromSample) noexcept;
 
 /** The first of ratchet repeats `firstRepeat` .. `ratchetCount` - 1 of `pulse` whose nearest
-    sample lies at or after `fromSample` inside the block. Repeat k sounds at
-    pulse + k / ratchetCount; `sample` and `pulse` of the result give the sample and k. */
+    sample lies at or after `fromSample` inside the block. Repeat k sounds k / ratchetCount of the
+    way through the pulse's swung length; `sample` and `pulse` of the result give the sample and k. */
 GridPoint nextRatchetRepeat (const PulseGrid& grid, int pulse, int firstRepeat, int ratchetCount, int fromSample) noexcept;
 
 /** The pulse holding the block start, or false when its count lies beyond maxPulseCount. */

@@ -44,16 +44,17 @@ struct StageSequencerAudioProcessor::Trigger
     int transposeOffset = 0;
 };
 
+/** The messages the engine sends; `channel` counts from 1 to 16. */
 namespace midi
 {
-    inline void add (juce::MidiBuffer& buffer, juce::uint8 status, int data1, int data2, int sample) noexcept
+    inline void add (juce::MidiBuffer& buffer, juce::uint8 status, int channel, int data1, int data2, int sample) noexcept
     {
-        const juce::uint8 bytes[3] { status, (juce::uint8) data1, (juce::uint8) data2 };
+        const juce::uint8 bytes[3] { (juce::uint8) (status | ((channel - 1) & 0x0f)), (juce::uint8) data1, (juce::uint8) data2 };
         buffer.addEvent (bytes, 3, sample);
     }
 
-    inline void noteOn (juce::MidiBuffer& b, int note, int velocity, int sample) noexcept  { add (b, 0x90, note, velocity, sample); }
-    inline void noteOff (juce::MidiBuffer& b, int note, int sample) noexcept               { add (b, 0x80, note, 0, sample); }
-    inline void pitchBend (juce::MidiBuffer& b, int value, int sample) noexcept            { add (b, 0xe0, value & 0x7f, (value >> 7) & 0x7f, sample); }
+    inline void noteOn (juce::MidiBuffer& b, int channel, int note, int velocity, int sample) noexcept  { add (b, 0x90, channel, note, velocity, sample); }
+    inline void noteOff (juce::MidiBuffer& b, int channel, int note, int sample) noexcept               { add (b, 0x80, channel, note, 0, sample); }
+    inline void pitchBend (juce::MidiBuffer& b, int channel, int value, int sample) noexcept            { add (b, 0xe0, channel, value & 0x7f, (value >> 7) & 0x7f, sample); }
 } // namespace midi
 } // namespace quorva

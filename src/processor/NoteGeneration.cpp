@@ -1,5 +1,6 @@
 #include "EngineBlock.h"
 #include "NoteMath.h"
+#include "../state/GlobalFields.h"
 
 namespace quorva
 {
@@ -11,11 +12,23 @@ void StageSequencerAudioProcessor::flushOrphans (juce::MidiBuffer& midiOut) noex
 
         for (int bit = 0; bits != 0; ++bit, bits >>= 1)
             if (bits & 1u)
-                midi::noteOff (midiOut, word * 32 + bit, 0);
+                midi::noteOff (midiOut, sendingChannel, word * 32 + bit, 0);
     }
 
     if (playback.orphanBend.exchange (false, std::memory_order_relaxed))
-        midi::pitchBend (midiOut, pitchBendCentre, 0);
+        midi::pitchBend (midiOut, sendingChannel, pitchBendCentre, 0);
+}
+
+void StageSequencerAudioProcessor::followOutputChannel (juce::MidiBuffer& midiOut) noexcept
+{
+    const int channel = outputChannelField.clamped (model.outputChannel);
+
+    if (channel == sendingChannel)
+        return;
+
+    // What sounds was started on the old channel and ends there: the note, and a running glide's bend.
+    endNoteAndGlide (midiOut);
+    sendingChannel = channel;
 }
 
 void StageSequencerAudioProcessor::planGlide (Block& block) noexcept
@@ -59,7 +72,7 @@ void StageSequencerAudioProcessor::sendGlideBends (juce::MidiBuffer& midiOut, co
     // A new note's own bend sets the pitch from its sample on: the old glide stops there.
     for (int i = 0; i < block.glide.count; ++i)
         if (block.glide.sample[i] < block.glideCut)
-            midi::pitchBend (midiOut, block.glide.value[i], block.glide.sample[i]);
+            midi::pitchBend (midiOut, sendingChannel, block.glide.value[i], block.glide.sample[i]);
 }
 
 int StageSequencerAudioProcessor::findDueNoteOff (int numSamples) noexcept
@@ -81,7 +94,7 @@ void StageSequencerAudioProcessor::endSoundingNote (juce::MidiBuffer& midiOut, i
     const int note = playback.claimSoundingNote();
 
     if (note >= 0)
-        midi::noteOff (midiOut, note, sample);
+        midi::noteOff (midiOut, sendingChannel, note, sample);
 
     playback.noteOffCountdown = 0;
     playback.noteHeld = false;
@@ -99,7 +112,7 @@ void StageSequencerAudioProcessor::sendDueNoteOff (juce::MidiBuffer& midiOut, Bl
 void StageSequencerAudioProcessor::handleStop (juce::MidiBuffer& midiOut) noexcept
 {
     endSoundingNote (midiOut, 0);
-    midi::pitchBend (midiOut, pitchBendCentre, 0);
+    midi::pitchBend (midiOut, sendingChannel, pitchBendCentre, 0);
 
     playback.lastNote = -1;
     playback.glideActive = false;
@@ -123,7 +136,7 @@ void StageSequencerAudioProcessor::endNoteAndGlide (juce::MidiBuffer& midiOut) n
     endSoundingNote (midiOut, 0);
 
     if (playback.glideActive.exchange (false))
-        midi::pitchBend (midiOut, pitchBendCentre, 0);
+        midi::pitchBend (midiOut, sendingChannel, pitchBendCentre, 0);
 }
 
 bool StageSequencerAudioProcessor::tieAheadHolds (const Block& block, const Trigger& trigger) const noexcept
@@ -159,7 +172,7 @@ void StageSequencerAudioProcessor::handleTrigger (juce::MidiBuffer& midiOut, Blo
         playback.lastNote = -1;
         stopGlide();
         block.glideCut = std::min (block.glideCut, at);
-        midi::pitchBend (midiOut, pitchBendCentre, at);
+        midi::pitchBend (midiOut, sendingChannel, pitchBendCentre, at);
         return;
     }
 
@@ -196,7 +209,10 @@ void StageSequencerAudioProcessor::handleTrigger (juce::MidiBuffer& midiOut, Blo
     if (trigger.newPulse && trigger.pulseInStage == 0)
         playback.accentCounters[stage] = floorMod (playback.accentCounters[stage] + 1, accCycles);
 
-    const int velocity = accentedVelocity (model.velocity[stage], model.accent[stage], model.accentAmount);
+    // No draw at all without humanize, so that the other random choices stay as they were.
+    const int humanize = humanizeField.clamped (model.humanize);
+    const int spread = humanize > 0 ? engineRandom.nextInt (2 * humanize + 1) - humanize : 0;
+    const int velocity = humanizedVelocity (accentedVelocity (model.velocity[stage], model.accent[stage], model.accentAmount), spread);
     const int previous = playback.lastNote;
     block.glideCut = std::min (block.glideCut, at);
 
@@ -207,15 +223,15 @@ void StageSequencerAudioProcessor::handleTrigger (juce::MidiBuffer& midiOut, Blo
         playback.glideLength = glideLengthSamples (currentSampleRate.load());
         playback.glideElapsed = 0;
         playback.glideActive = true;
-        midi::pitchBend (midiOut, startBend, at);
+        midi::pitchBend (midiOut, sendingChannel, startBend, at);
     }
     else
     {
         stopGlide();
-        midi::pitchBend (midiOut, pitchBendCentre, at);
+        midi::pitchBend (midiOut, sendingChannel, pitchBendCentre, at);
     }
 
-    midi::noteOn (midiOut, note, velocity, at);
+    midi::noteOn (midiOut, sendingChannel, note, velocity, at);
     playback.soundingNote = note;
     playback.noteHeld = false;
     playback.lastNote = note;
@@ -229,7 +245,7 @@ void StageSequencerAudioProcessor::handleTrigger (juce::MidiBuffer& midiOut, Blo
 
     // The note-off goes out at its own sample: later in this block, or counted down into a later
     // one (a gate ending exactly on the next block's start ends at its sample 0).
-    const int gateEnd = at + gateLengthSamples (model.gate[stage], block.bpm, block.grid.pulseLength,
+    const int gateEnd = at + gateLengthSamples (model.gate[stage], block.bpm, block.grid.lengthOf (trigger.pulseCounter),
                                                 trigger.ratchetCount, currentSampleRate.load());
 
     if (gateEnd < block.numSamples)

@@ -69,6 +69,11 @@ int accentedVelocity (int velocity, bool accent, int accentAmount) noexcept
     return std::clamp (velocity + (accent ? accentAmountField.clamped (accentAmount) : 0), 1, 127);
 }
 
+int humanizedVelocity (int velocity, int offset) noexcept
+{
+    return std::clamp (velocity + offset, 1, 127);
+}
+
 int pipelineNote (const NoteInputs& in) noexcept
 {
     const int root = in.scale.quantize ? scaleRootField.clamped (in.scale.root) : 0;

@@ -30,6 +30,9 @@ int accumulatorOffset (int counter, int accCycles, int accAmount) noexcept;
 /** Velocity with the accent added, clamped to 1..127. */
 int accentedVelocity (int velocity, bool accent, int accentAmount) noexcept;
 
+/** Velocity moved by a humanize offset, clamped to 1..127. */
+int humanizedVelocity (int velocity, int offset) noexcept;
+
 /** What goes into the note pipeline for one stage. */
 struct NoteInputs
 {

@@ -13,7 +13,7 @@ constexpr int numStages = 8;
 constexpr int numStageParameters = 14;
 constexpr int numTransposeSteps = 8;
 constexpr int numChainSteps = 8;
-constexpr int numParameters = 149;
+constexpr int numParameters = 152;
 
 /** The fourteen parameters of a stage, in host order. */
 enum StageField
@@ -27,7 +27,8 @@ enum StageField
 namespace GlobalValueType
 {
     enum : int { direction, rate, mainLength, accentAmount, accumulatorMode, scaleQuantize, scaleRoot, scaleType,
-                 pitchRangeLow, pitchRangeHigh, transposeLength, transposeRate, memoryChainEnabled };
+                 pitchRangeLow, pitchRangeHigh, transposeLength, transposeRate, memoryChainEnabled,
+                 swing, humanize, outputChannel };
 }
 
 namespace StageValueType
@@ -50,6 +51,7 @@ namespace ParameterIndex
     constexpr int transposeLength = 130, transposeRate = 131, chainOn = 132;
     constexpr int chainMemory (int step)                      { return 133 + 2 * step; }
     constexpr int chainRepeats (int step)                     { return 134 + 2 * step; }
+    constexpr int swing = 149, humanize = 150, outputChannel = 151;
 }
 
 enum class ParameterKind { integer, floating, choice, toggle };
@@ -106,7 +108,7 @@ private:
     std::atomic<WriteObserver*> writeObserver { nullptr };
 };
 
-/** The 149 parameters in host order. */
+/** The 152 parameters in host order. */
 const std::vector<ParameterDefinition>& parameterTable();
 
 /** Host index of a parameter id, or -1. */

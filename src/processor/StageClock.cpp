@@ -24,6 +24,7 @@ void StageSequencerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffe
     Block block;
     block.numSamples = buffer.getNumSamples();
     flushOrphans (midiOut);
+    followOutputChannel (midiOut);
     planGlide (block);
     block.dueNoteOff = findDueNoteOff (block.numSamples);
 
@@ -111,6 +112,8 @@ bool StageSequencerAudioProcessor::followPattern (Block& block) noexcept
     const auto memoryOrigin = playback.memoryAnchor.positionOr (0.0);
     block.grid.pulseLength = rateToQuarterNotes (model.rate);
     block.grid.origin = model.memoryChainEnabled ? playback.chainAnchor.positionOr (memoryOrigin) : memoryOrigin;
+    block.grid.swingDelay = swingDelayOf (model.swing, block.grid.pulseLength);
+    block.grid.swingPhase = swingPhaseOf (block.grid.origin, block.grid.pulseLength);
     block.direction = directionField.clamped (model.direction);
 
     int32_t pulses[numStages];

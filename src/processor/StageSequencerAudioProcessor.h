@@ -48,6 +48,11 @@ public:
     void getStateInformation (juce::MemoryBlock& destination) override;
     void setStateInformation (const void* data, int size) override;
 
+    /** The state as a preset file holds it: without the settings that stay with the plug-in
+        instance (its routing), which a preset load leaves as they are. */
+    void getPresetState (juce::MemoryBlock& destination);
+    void setPresetState (const void* data, int size);
+
     //============================================================================== model and sync
     void setGlobalValue (int type, double value);
     void setStageValue (int stage, int type, double value);
@@ -142,6 +147,7 @@ private:
     struct Block;
     struct Trigger;
     void flushOrphans (juce::MidiBuffer& midi) noexcept;
+    void followOutputChannel (juce::MidiBuffer& midi) noexcept;
     void planGlide (Block& block) noexcept;
     void sendGlideBends (juce::MidiBuffer& midi, const Block& block) noexcept;
     int findDueNoteOff (int numSamples) noexcept;
@@ -194,6 +200,10 @@ private:
         parameters as it would after any write. */
     void bumpRevision() noexcept                                { modelRevision.fetch_add (1); parameterMirror.markMoved(); }
 
+    //============================================================================== state document
+    void writeState (juce::MemoryBlock& destination, bool withInstanceSettings);
+    void readState (const void* data, int size, bool withInstanceSettings);
+
     //============================================================================== memories
     void lockMemories() noexcept;
     void unlockMemories() noexcept                              { memoryLock.exchange (0, std::memory_order_release); }
@@ -212,6 +222,7 @@ private:
     PlaybackState playback;
     std::atomic<double> currentSampleRate { 44100.0 };
     Lv2TransportFollower lv2Transport;      // audio thread; used only inside the LV2 wrapper
+    int sendingChannel = 1;                 // audio thread: the channel what sounds was started on
 
     juce::Random random;        // RANDOM and MUTATE, message thread
     juce::Random engineRandom;  // Random and Walker directions and probability, audio thread

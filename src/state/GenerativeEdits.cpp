@@ -46,6 +46,7 @@ void StageSequencerAudioProcessor::resetAll()
 {
     ModelValues values;
     values.globals.slewTimeMs = 0.0f;
+    keepInstanceSettings (values, model.capture());
     commitModel (values);
 
     for (auto& counter : playback.accentCounters)

@@ -36,6 +36,8 @@ struct GlobalFieldInfo
     const char* attribute;
     Plain lo, hi, initial;
     bool restartsChain = false;              // a change starts the pattern chain over
+    bool missingReadsInitial = false;        // an element without the attribute reads `initial`, else keeps the value
+    bool staysWithInstance = false;          // routing: presets and RESET ALL leave it as it is
 
     /** The nearest value the model keeps. */
     constexpr Plain clamped (Plain value) const noexcept     { return std::clamp (value, lo, hi); }
@@ -112,12 +114,29 @@ inline constexpr SwitchGlobalField memoryChainEnabledField {
     GlobalValueType::memoryChainEnabled, &GlobalSettings::memoryChainEnabled, &PatternModel::memoryChainEnabled,
     "memoryChainEnabled", false, true, false, true };
 
-/** The single global values: the pattern's own settings in pattern element order, then the
-    others in the order of the state document's root attributes. Host order is each one's index. */
+// Settings added after the first documents were saved: a document without them reads the initial
+// value, which plays as those documents did.
+inline constexpr PatternSettingField swingField {
+    ParameterIndex::swing, "global_swing", "Swing", ParameterKind::integer, nullptr,
+    GlobalValueType::swing, &Pattern::swing, &PatternModel::swing, "swing", 50, 75, 50, false, true };
+
+inline constexpr PatternSettingField humanizeField {
+    ParameterIndex::humanize, "global_humanize", "Velocity Humanize", ParameterKind::integer, nullptr,
+    GlobalValueType::humanize, &Pattern::humanize, &PatternModel::humanize, "humanize", 0, 50, 0, false, true };
+
+inline constexpr IntGlobalField outputChannelField {
+    ParameterIndex::outputChannel, "global_channel", "Output Channel", ParameterKind::integer, nullptr,
+    GlobalValueType::outputChannel, &GlobalSettings::outputChannel, &PatternModel::outputChannel, "outputChannel", 1, 16, 1,
+    false, true, true };
+
+/** The single global values. The pattern's own settings and the others each keep the order of
+    their element's attributes (the pattern element, the state document's root). Host order is
+    each one's index. */
 inline constexpr auto globalFields = std::make_tuple (directionField, rateField, mainLengthField,
                                                     accentAmountField, accumulatorModeField, transposeLengthField, transposeRateField,
                                                     scaleQuantizeField, scaleRootField, scaleTypeField, pitchRangeLowField, pitchRangeHighField,
-                                                    slewEnabledField, slewTimeMsField, slewCurveModeField, memoryChainEnabledField);
+                                                    slewEnabledField, slewTimeMsField, slewCurveModeField, memoryChainEnabledField,
+                                                    swingField, humanizeField, outputChannelField);
 
 /** One global value per step (eight of each): the host parameter of step n (1..8) is
     `idPrefix` n `idSuffix`, named `namePrefix` n `nameSuffix`; in the state document each step
@@ -216,6 +235,23 @@ template <typename Field>
 constexpr bool isPitchRangeEnd (const Field& field) noexcept
 {
     return field.setterType == pitchRangeLowField.setterType || field.setterType == pitchRangeHighField.setterType;
+}
+
+/** The value a document without the attribute reads, given the value the model holds. */
+template <typename Field>
+constexpr auto valueWhenMissing (const Field& field, typename Field::PlainType current) noexcept
+{
+    return field.missingReadsInitial ? field.initial : current;
+}
+
+/** Puts back into `values` the settings that stay with the plug-in instance, from `kept`. */
+inline void keepInstanceSettings (ModelValues& values, const ModelValues& kept) noexcept
+{
+    forEachGlobalField ([&] (const auto& field)
+    {
+        if (field.staysWithInstance)
+            valueIn (field, values) = valueIn (field, kept);
+    });
 }
 
 /** True for the first step field stored in an element `tag` (the one that writes the element). */

@@ -42,7 +42,7 @@ void readPatternElement (const juce::XmlElement& element, Pattern& p)
     forEachGlobalField ([&] (const auto& field)
     {
         if constexpr (isPatternSetting<std::decay_t<decltype (field)>>)
-            p.*field.plain = readInt (element, field.attribute, p.*field.plain, field.lo, field.hi);
+            p.*field.plain = readInt (element, field.attribute, valueWhenMissing (field, p.*field.plain), field.lo, field.hi);
     });
 
     for (auto* stage : element.getChildIterator())

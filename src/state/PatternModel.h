@@ -17,6 +17,7 @@ struct Pattern
     int32_t ratchet[stageCountMax] {}, velocity[stageCountMax] {};
     uint8_t on[stageCountMax] {}, skip[stageCountMax] {}, tie[stageCountMax] {}, slide[stageCountMax] {}, accent[stageCountMax] {};
     int32_t condition[stageCountMax] {}, accAmount[stageCountMax] {}, accCycles[stageCountMax] {};
+    int32_t swing {}, humanize {};
 
     /** The pattern every model starts with (and RESET ALL returns to). */
     static Pattern initial() noexcept;
@@ -39,6 +40,7 @@ struct GlobalSettings
     bool memoryChainEnabled {};
     int32_t chainSlot[stageCountMax] {};
     int32_t chainRepeats[stageCountMax] {};
+    int32_t outputChannel {};
 
     /** The settings every model starts with. */
     static GlobalSettings initial() noexcept;
@@ -75,6 +77,7 @@ struct PatternModel
     Relaxed<bool> on[stageCountMax], skip[stageCountMax], tie[stageCountMax], slide[stageCountMax], accent[stageCountMax];
     Relaxed<int32_t> condition[stageCountMax], accAmount[stageCountMax], accCycles[stageCountMax];
     Relaxed<int32_t> mainLength, direction, rate;
+    Relaxed<int32_t> swing, humanize;
 
     Relaxed<int32_t> accentAmount, accumulatorMode;
     Relaxed<int32_t> transposeSteps[stageCountMax];
@@ -86,6 +89,7 @@ struct PatternModel
     Relaxed<int32_t> slewCurveMode;
     Relaxed<bool> memoryChainEnabled;
     Relaxed<int32_t> chainSlot[stageCountMax], chainRepeats[stageCountMax];
+    Relaxed<int32_t> outputChannel;
 
     PatternModel() noexcept                         { store (ModelValues{}); }
 

@@ -19,7 +19,7 @@ namespace
         bool playable = false;
     };
 
-    void readRootAttributes (const juce::XmlElement& root, ModelValues& values)
+    void readRootAttributes (const juce::XmlElement& root, ModelValues& values, bool withInstanceSettings)
     {
         forEachGlobalField ([&] (const auto& field)
         {
@@ -27,14 +27,18 @@ namespace
 
             if constexpr (! isPatternSetting<Field>)
             {
+                if (field.staysWithInstance && ! withInstanceSettings)
+                    return;
+
                 auto& value = valueIn (field, values);
+                const auto fallback = valueWhenMissing (field, value);
 
                 if constexpr (std::is_same_v<typename Field::PlainType, bool>)
-                    value = readBool (root, field.attribute, value);
+                    value = readBool (root, field.attribute, fallback);
                 else if constexpr (std::is_same_v<typename Field::PlainType, float>)
-                    value = readFloat (root, field.attribute, value, field.lo, field.hi);
+                    value = readFloat (root, field.attribute, fallback, field.lo, field.hi);
                 else
-                    value = readInt (root, field.attribute, value, field.lo, field.hi);
+                    value = readInt (root, field.attribute, fallback, field.lo, field.hi);
             }
         });
 
@@ -44,7 +48,7 @@ namespace
             std::swap (g.pitchRangeLow, g.pitchRangeHigh);
     }
 
-    void writeRootAttributes (juce::XmlElement& root, const ModelValues& values)
+    void writeRootAttributes (juce::XmlElement& root, const ModelValues& values, bool withInstanceSettings)
     {
         forEachGlobalField ([&] (const auto& field)
         {
@@ -52,6 +56,9 @@ namespace
 
             if constexpr (! isPatternSetting<Field>)
             {
+                if (field.staysWithInstance && ! withInstanceSettings)
+                    return;
+
                 const auto value = valueIn (field, values);
 
                 if constexpr (std::is_same_v<typename Field::PlainType, bool>)
@@ -136,6 +143,26 @@ namespace
 //==============================================================================
 void StageSequencerAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
+    writeState (destination, true);
+}
+
+void StageSequencerAudioProcessor::setStateInformation (const void* data, int size)
+{
+    readState (data, size, true);
+}
+
+void StageSequencerAudioProcessor::getPresetState (juce::MemoryBlock& destination)
+{
+    writeState (destination, false);
+}
+
+void StageSequencerAudioProcessor::setPresetState (const void* data, int size)
+{
+    readState (data, size, false);
+}
+
+void StageSequencerAudioProcessor::writeState (juce::MemoryBlock& destination, bool withInstanceSettings)
+{
     const auto values = model.capture();
 
     juce::XmlElement root ("StageSequencerState");
@@ -143,7 +170,7 @@ void StageSequencerAudioProcessor::getStateInformation (juce::MemoryBlock& desti
     root.setAttribute ("currentPresetName", getCurrentPresetName());
 
     writePatternElement (*root.createNewChildElement ("CurrentPattern"), values.pattern);
-    writeRootAttributes (root, values);
+    writeRootAttributes (root, values, withInstanceSettings);
     writeStepElements (root, values.globals);
 
     {
@@ -163,7 +190,7 @@ void StageSequencerAudioProcessor::getStateInformation (juce::MemoryBlock& desti
     copyXmlToBinary (root, destination);
 }
 
-void StageSequencerAudioProcessor::setStateInformation (const void* data, int size)
+void StageSequencerAudioProcessor::readState (const void* data, int size, bool withInstanceSettings)
 {
     const auto root = parseStateBlock (data, size);
 
@@ -202,7 +229,7 @@ void StageSequencerAudioProcessor::setStateInformation (const void* data, int si
         }
     }
 
-    readRootAttributes (*root, values);
+    readRootAttributes (*root, values, withInstanceSettings);
 
     SlotContent slots[numMemorySlots];
     readChildren (*root, values.globals, values.pattern, slots);

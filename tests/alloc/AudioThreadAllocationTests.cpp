@@ -133,6 +133,14 @@ TEST (AudioThreadAllocations, NoneInAnyPlaybackScenario)
           [] (QuietHost& q, int b) { if (b % 40 == 0) q.host.processor.queueMemoryLoad (b % 80 == 0 ? 0 : 1); } },
         { "bypassed now and then", 512, [] (QuietHost& q) { setUpBusyPattern (q.host.processor); },
           [] (QuietHost& q, int b) { q.bypassed = (b / 9) % 2 == 1; } },
+        { "swing, humanize and output channel changes", 256,
+          [] (QuietHost& q)
+          {
+              setUpBusyPattern (q.host.processor);
+              q.host.processor.setGlobalValue (GlobalValueType::swing, 67);
+              q.host.processor.setGlobalValue (GlobalValueType::humanize, 30);
+          },
+          [] (QuietHost& q, int b) { if (b % 9 == 0) q.host.processor.setGlobalValue (GlobalValueType::outputChannel, 1 + b % 16); } },
         { "host automation", 512, {},
           [] (QuietHost& q, int b) { q.host.processor.getParameters()[b % numParameters]->setValue ((b % 10) / 10.0f); } },
     };

@@ -32,12 +32,13 @@ const StageSetup busyStages[8] {
     { 72, 1, 1, 0.6,  1,  0, 4, false, false, false, false, false },   // a rest
 };
 
-std::unique_ptr<juce::XmlElement> patternElement (const juce::String& tag, int direction, int rate, int velocity)
+std::unique_ptr<juce::XmlElement> patternElement (const juce::String& tag, int direction, int rate, int velocity, int swing)
 {
     auto element = std::make_unique<juce::XmlElement> (tag);
     element->setAttribute ("direction", direction);
     element->setAttribute ("rate", rate);
     element->setAttribute ("mainLength", 8);
+    element->setAttribute ("swing", swing);
 
     for (int i = 0; i < 8; ++i)
     {
@@ -64,8 +65,9 @@ std::unique_ptr<juce::XmlElement> patternElement (const juce::String& tag, int d
 }
 
 /** The busy pattern with scale quantize and the transpose sequencer, played through a chain of
-    two memories with repeats: M1 at `rate` twice, then M2, Ping-Pong at another rate and softer. */
-juce::MemoryBlock busyProject (int rate)
+    two memories with repeats: M1 at `rate` twice, then M2, Ping-Pong at another rate and softer.
+    Every pattern plays with the same swing. */
+juce::MemoryBlock busyProject (int rate, int swing)
 {
     juce::XmlElement state ("StageSequencerState");
     state.setAttribute ("version", 14);
@@ -77,7 +79,7 @@ juce::MemoryBlock busyProject (int rate)
     state.setAttribute ("scaleRoot", 2);
     state.setAttribute ("scaleType", 5);   // D Dorian
     state.setAttribute ("memoryChainEnabled", 1);
-    state.addChildElement (patternElement ("CurrentPattern", 0, rate, 100).release());
+    state.addChildElement (patternElement ("CurrentPattern", 0, rate, 100, swing).release());
 
     const int transpose[8] { 0, 5, -3 };
     for (int i = 0; i < 8; ++i)
@@ -96,8 +98,8 @@ juce::MemoryBlock busyProject (int rate)
     }
 
     const std::unique_ptr<juce::XmlElement> memories[2] {
-        patternElement ("StageSequencerMemory", 0, rate, 100),
-        patternElement ("StageSequencerMemory", 2, rate == 7 ? 2 : 7, 90),
+        patternElement ("StageSequencerMemory", 0, rate, 100, swing),
+        patternElement ("StageSequencerMemory", 2, rate == 7 ? 2 : 7, 90, swing),
     };
 
     for (int slot = 0; slot < 2; ++slot)
@@ -130,19 +132,21 @@ std::vector<Note> notesOf (const std::vector<hosting::MidiEvent>& events)
 
 TEST_F (BundleTest, EveryNoteSoundsAtItsOwnSampleWhateverTheBlockSize)
 {
-    // Each setting plays about 40 pulses of its rate (given in quarter notes).
-    struct Setting { double sampleRate, bpm; int rate; double quarters; };
+    // Each setting plays about 40 pulses of its rate (given in quarter notes), straight unless a swing is given.
+    struct Setting { double sampleRate, bpm; int rate; double quarters; int swing = 50; };
     const Setting settings[] {
         { 44100.0, 40.0, 7, 3.4 },   { 48000.0, 300.0, 3, 40.0 },  { 96000.0, 120.0, 2, 5.0 },
         { 44100.0, 133.0, 1, 10.0 }, { 48000.0, 97.0, 6, 6.7 },    { 96000.0, 300.0, 0, 20.0 },
         { 44100.0, 250.0, 4, 26.7 }, { 48000.0, 60.0, 11, 7.5 },   { 96000.0, 175.0, 5, 13.4 },
         { 44100.0, 300.0, 8, 60.0 }, { 48000.0, 210.0, 9, 30.0 },  { 96000.0, 240.0, 10, 15.0 },
         { 48000.0, 300.0, 7, 10.0 },
+        { 48000.0, 120.0, 1, 10.0, 66 }, { 44100.0, 133.0, 5, 13.4, 58 }, { 96000.0, 97.0, 7, 3.4, 75 },
+        { 44100.0, 300.0, 6, 6.7, 75 },  { 48000.0, 210.0, 9, 30.0, 62 },
     };
 
     for (const auto& setting : settings)
     {
-        const auto project = busyProject (setting.rate);
+        const auto project = busyProject (setting.rate, setting.swing);
         const auto length = (juce::int64) (setting.quarters * setting.sampleRate * 60.0 / setting.bpm);
         std::vector<Note> reference;
 
@@ -150,7 +154,7 @@ TEST_F (BundleTest, EveryNoteSoundsAtItsOwnSampleWhateverTheBlockSize)
         for (const int blockSize : { 1, 7, 64, 333, 512, 4096, 8192 })
         {
             SCOPED_TRACE (juce::String (setting.sampleRate) + " Hz, " + juce::String (setting.bpm) + " bpm, rate "
-                          + juce::String (setting.rate) + ", blocks of " + juce::String (blockSize));
+                          + juce::String (setting.rate) + ", swing " + juce::String (setting.swing) + ", blocks of " + juce::String (blockSize));
 
             host.transport.playing = false;
             host.processBlock (host.getBlockSize());

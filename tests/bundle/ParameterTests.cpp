@@ -1,7 +1,9 @@
-// The 149 parameters as a host lists them in each format, written out independently of the
+// The 152 parameters as a host lists them in each format, written out independently of the
 // plug-in's own table.
 
 #include "BundleTestSupport.h"
+
+#include <set>
 
 namespace quorva::test
 {
@@ -73,6 +75,9 @@ std::vector<Expected> expectedParameters()
         all.push_back ({ step + "_repeats", name + " Repeats", continuous, 0.0f, "1" });
     }
 
+    all.push_back ({ "global_swing", "Swing", continuous, 0.0f, "50" });
+    all.push_back ({ "global_humanize", "Velocity Humanize", continuous, 0.0f, "0" });
+    all.push_back ({ "global_channel", "Output Channel", continuous, 0.0f, "1" });
     return all;
 }
 
@@ -99,7 +104,7 @@ juce::StringArray lv2DeclaredOrder()
 TEST_P (EveryFormatTest, ListsTheParametersInHostOrder)
 {
     const auto expected = expectedParameters();
-    ASSERT_EQ (expected.size(), 149u);
+    ASSERT_EQ (expected.size(), 152u);
 
     juce::StringArray expectedIds;
 
@@ -114,11 +119,11 @@ TEST_P (EveryFormatTest, ListsTheParametersInHostOrder)
     else
     {
         const auto& parameters = host.plugin().getParameters();
-        ASSERT_GT (parameters.size(), 149);
-        EXPECT_EQ (parameters[149]->getName (100), "Bypass");   // the wrapper's own parameters follow ours
+        ASSERT_GT (parameters.size(), 152);
+        EXPECT_EQ (parameters[152]->getName (100), "Bypass");   // the wrapper's own parameters follow ours
     }
 
-    for (int index = 0; index < 149; ++index)
+    for (int index = 0; index < 152; ++index)
     {
         const auto& e = expected[(size_t) index];
         SCOPED_TRACE ("index " + juce::String (index) + ", " + e.id);
@@ -177,5 +182,31 @@ TEST_P (EveryFormatTest, ParametersSetByIdReachThePlugin)
     ASSERT_EQ (bar2.size(), 1u);
     EXPECT_EQ (bar2[0].sample, 4 * 24000);
     EXPECT_EQ (bar2[0].message.getNoteNumber(), 36);
+}
+
+TEST_P (EveryFormatTest, SwingHumanizeAndChannelReachThePlugin)
+{
+    // Swing 75 at "1/16" moves every second note half a pulse later; channel 9 carries everything.
+    ASSERT_TRUE (host.setParameter ("global_swing", 75.0f));
+    ASSERT_TRUE (host.setParameter ("global_humanize", 20.0f));
+    ASSERT_TRUE (host.setParameter ("global_channel", 9.0f));
+
+    const auto events = host.play (8 * 6000);
+    const auto ons = noteOns (events);
+    ASSERT_EQ (ons.size(), 8u);
+    std::set<int> velocities;
+
+    for (size_t i = 0; i < ons.size(); ++i)
+    {
+        EXPECT_EQ (ons[i].sample, (juce::int64) i * 6000 + (i % 2 == 1 ? 3000 : 0)) << i;
+        EXPECT_GE (ons[i].message.getVelocity(), 80);
+        EXPECT_LE (ons[i].message.getVelocity(), 120);
+        velocities.insert (ons[i].message.getVelocity());
+    }
+
+    EXPECT_GT (velocities.size(), 1u);
+
+    for (const auto& event : events)
+        EXPECT_EQ (event.message.getChannel(), 9) << event.message.getDescription();
 }
 } // namespace quorva::test

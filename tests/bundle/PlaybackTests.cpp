@@ -168,21 +168,30 @@ TEST_P (EveryFormatTest, SurvivesRandomParameterChangesWhilePlaying)
 {
     juce::Random random (20240611);
     std::vector<hosting::MidiEvent> all;
+    auto* channelParameter = host.findParameter ("global_channel");
+    const auto channelOfParameter = [channelParameter] { return 1 + juce::roundToInt (channelParameter->getValue() * 15.0f); };
 
     for (int block = 0; block < 2000; ++block)
     {
+        const int channelBefore = channelOfParameter();
+
         for (int change = 0; change < 3; ++change)
             host.findParameter (parameterTable()[(size_t) random.nextInt (numParameters)].id)->setValue (random.nextFloat());
 
         const auto startSample = host.transport.timeInSamples;
         const auto events = host.play (host.getBlockSize());
+        const int channel = channelOfParameter();
 
         for (const auto& event : events)
         {
             EXPECT_GE (event.sample, startSample);
             EXPECT_LT (event.sample, startSample + host.getBlockSize());
-            EXPECT_EQ (event.message.getChannel(), 1);
             EXPECT_TRUE (event.message.isNoteOnOrOff() || event.message.isPitchWheel()) << event.message.getDescription();
+
+            // A new channel ends what the old one sounds at the block's start, then carries everything.
+            const bool endsOnTheOldChannel = event.sample == startSample && ! event.message.isNoteOn()
+                                          && event.message.getChannel() == channelBefore;
+            EXPECT_TRUE (event.message.getChannel() == channel || endsOnTheOldChannel) << event.message.getDescription();
         }
 
         all.insert (all.end(), events.begin(), events.end());
@@ -276,5 +285,22 @@ TEST_P (EveryFormatTest, WholeStateWithMemoriesAndChainSurvivesAHostProject)
     const auto ons = noteOns (reopened.play (12000));
     ASSERT_FALSE (ons.empty());
     EXPECT_EQ (ons[0].message.getNoteNumber(), 48);
+
+    // The same project saved before swing, humanize and the output channel existed loads with
+    // their defaults: it saves as the newer document does and plays the same notes.
+    juce::MemoryBlock older;
+    ASSERT_TRUE (juce::File (QUORVA_TEST_FIXTURES).getChildFile ("project-before-groove.state").loadFileAsData (older));
+    hosting::HostHarness fromOlder;
+    ASSERT_TRUE (fromOlder.load (builtBundle (format()), 48000.0, 512, error)) << error;
+    fromOlder.setPluginState (older);
+    EXPECT_EQ (fromOlder.getPluginState(), project);
+
+    const auto olderOns = noteOns (fromOlder.play (12000));
+    ASSERT_EQ (olderOns.size(), ons.size());
+    for (size_t i = 0; i < ons.size(); ++i)
+    {
+        EXPECT_EQ (olderOns[i].sample, ons[i].sample) << i;
+        EXPECT_EQ (olderOns[i].message.getDescription(), ons[i].message.getDescription()) << i;
+    }
 }
 } // namespace quorva::test

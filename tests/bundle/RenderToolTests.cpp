@@ -355,3 +355,69 @@ TEST_F (RenderToolTest, PlaysAnLv2BundleAsTheVst3Module)
     EXPECT_EQ (lv2State, vst3State);
 }
 } // namespace quorva::test
+
+namespace quorva::test
+{
+namespace
+{
+/** The busy pattern of the engine's tests and benchmarks, as --set options. */
+juce::StringArray busyPatternOptions()
+{
+    juce::StringArray options { "--bars", "2", "--set", "global_rate=1/32T", "--set", "global_length=8",
+                                "--set", "global_acc_mode=ACC SCALE", "--set", "scale_on=on", "--set", "scale_root=D",
+                                "--set", "scale_type=Harmonic Minor", "--set", "transpose_length=4", "--set", "transpose_rate=1/4" };
+
+    for (int s = 0; s < 8; ++s)
+    {
+        const auto stage = "stage" + juce::String (s + 1) + "_";
+        options.addArray ({ "--set", stage + "pitch=" + juce::String (48 + 5 * s),
+                            "--set", stage + "ratchet=" + juce::String (1 + s % 4),
+                            "--set", stage + "acc_amount=" + juce::String (s % 2 == 0 ? 3 : -2),
+                            "--set", stage + "acc_cycles=" + juce::String (3 + s % 5),
+                            "--set", stage + "acc=" + juce::String (s % 3 == 0 ? "on" : "off"),
+                            "--set", stage + "slide=on",
+                            "--set", "transpose_step" + juce::String (s + 1) + "=" + juce::String (s - 3) });
+    }
+
+    return options;
+}
+} // namespace
+
+TEST_F (RenderToolTest, DefaultGrooveAndChannelPlayTheBusyPatternAsRecordedBeforeThem)
+{
+    // busy-pattern.txt is the listing the plug-in printed before swing, humanize and the output
+    // channel existed; their defaults must not move a single byte of it.
+    const auto recorded = juce::File (QUORVA_TEST_FIXTURES).getChildFile ("busy-pattern.txt").loadFileAsString();
+    ASSERT_TRUE (recorded.contains ("note-on"));
+
+    const auto implicit = render (busyPatternOptions());
+    ASSERT_EQ (implicit.exitCode, 0) << implicit.err;
+    EXPECT_EQ (implicit.out, recorded);
+
+    auto explicitDefaults = busyPatternOptions();
+    explicitDefaults.addArray ({ "--set", "global_swing=50", "--set", "global_humanize=0", "--set", "global_channel=1" });
+    const auto explicitRun = render (explicitDefaults);
+    ASSERT_EQ (explicitRun.exitCode, 0) << explicitRun.err;
+    EXPECT_EQ (explicitRun.out, recorded);
+}
+
+TEST_F (RenderToolTest, ListingAndMidiFileCarryTheOutputChannel)
+{
+    const auto run = render ({ "--bars", "1", "--set", "global_channel=10", "--set", "global_swing=75", "--out", "drums.mid" });
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+    EXPECT_TRUE (run.out.contains ("1.1.360           9000  note-on C4 (60) vel 100 ch 10")) << run.out;
+
+    const auto midiFile = readMidiFile (file ("drums.mid"));
+    ASSERT_EQ (midiFile.getNumTracks(), 1);
+    int channelEvents = 0;
+
+    for (const auto* holder : *midiFile.getTrack (0))
+        if (! holder->message.isMetaEvent())
+        {
+            EXPECT_EQ (holder->message.getChannel(), 10);
+            ++channelEvents;
+        }
+
+    EXPECT_GT (channelEvents, 16);
+}
+} // namespace quorva::test

@@ -143,6 +143,15 @@ TEST_F (ControlBindingTest, EachControlMakesItsCallAndReachesModelAndHostParamet
           [&] { return m.pulses[1].load(); }, P::stage (1, fieldPulses), 1 },
         { "stage back on by double-click", [&] { e.stageOnToggles[3].mouseDoubleClick (doubleClickAtCentre (e.stageOnToggles[3])); },
           [&] { return m.on[3].load(); }, P::stage (3, fieldOn), 1 },
+        { "swing", [&] { setSlider (e.swingSlider, 66); }, [&] { return m.swing.load(); }, P::swing, 66 },
+        { "swing reset by double-click", [&] { e.swingSlider.mouseDoubleClick (doubleClickAtCentre (e.swingSlider)); },
+          [&] { return m.swing.load(); }, P::swing, 50 },
+        { "humanize", [&] { setSlider (e.humanizeSlider, 12); }, [&] { return m.humanize.load(); }, P::humanize, 12 },
+        { "humanize reset by double-click", [&] { e.humanizeSlider.mouseDoubleClick (doubleClickAtCentre (e.humanizeSlider)); },
+          [&] { return m.humanize.load(); }, P::humanize, 0 },
+        { "output channel 10", [&] { choose (e.outputChannelCombo, 10); }, [&] { return m.outputChannel.load(); }, P::outputChannel, 10 },
+        { "output channel reset by double-click", [&] { e.outputChannelCombo.mouseDoubleClick (doubleClickAtCentre (e.outputChannelCombo)); },
+          [&] { return m.outputChannel.load(); }, P::outputChannel, 1 },
     };
 
     for (const auto& c : cases)

@@ -137,6 +137,7 @@ TEST_F (EditorSizeTest, ControlsSitAtTheirDesignRectanglesAndDoNotOverlap)
         { e.pitchSliders[0], { 30, 439, 152, 125 } }, { e.probabilityKnobs[2], { 478, 584, 70, 52 } },
         { e.conditionCombos[7], { 1393, 738, 70, 24 } }, { e.accentCycleKnobs[4], { 844, 794, 70, 52 } },
         { e.stageOnToggles[1], { 205, 855, 32, 22 } }, { e.skipToggles[7], { 1439, 855, 32, 22 } }, { e.slideToggles[3], { 673, 855, 32, 22 } },
+        { e.swingSlider, { 28, 141, 80, 26 } }, { e.humanizeSlider, { 112, 141, 74, 26 } }, { e.outputChannelCombo, { 190, 142, 53, 24 } },
     };
 
     for (const auto& c : cases)
@@ -148,7 +149,7 @@ TEST_F (EditorSizeTest, ControlsSitAtTheirDesignRectanglesAndDoNotOverlap)
 
     const juce::Rectangle<int> designSpace (0, 0, 1500, 900);
     const auto controls = e.scaledContent.getChildren();
-    EXPECT_EQ (controls.size(), 8 + 22 + 8 * 14 + 6 + 4 + 1 + 16);
+    EXPECT_EQ (controls.size(), 8 + 22 + 8 * 14 + 6 + 4 + 1 + 16 + 3);
 
     for (int a = 0; a < controls.size(); ++a)
     {

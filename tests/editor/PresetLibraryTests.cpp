@@ -272,7 +272,7 @@ TEST_F (PresetLibraryTest, SavingStoresTheStateBlockCarryingItsOwnName)
     ASSERT_EQ (outcome.result, PresetLibrary::SaveResult::saved);
     EXPECT_EQ (outcome.name, "My Set");
     EXPECT_EQ (processor.getCurrentPresetName(), "My Set");
-    EXPECT_EQ (contentOf (presetPath ("My Set")), saveState (processor));
+    EXPECT_EQ (contentOf (presetPath ("My Set")), savePresetState (processor));
     EXPECT_EQ (library.listPresetNames(), juce::StringArray ("My Set"));
 
     // No temporary file is left next to it.
@@ -285,7 +285,7 @@ TEST_F (PresetLibraryTest, SavingUnderAnExistingNameReplacesTheFile)
     processor.setStageValue (0, 0, 70);
     library.savePreset ("Same");
 
-    EXPECT_EQ (contentOf (presetPath ("Same")), saveState (processor));
+    EXPECT_EQ (contentOf (presetPath ("Same")), savePresetState (processor));
     EXPECT_EQ (library.listPresetNames(), juce::StringArray ("Same"));
 }
 
@@ -330,16 +330,23 @@ TEST_F (PresetLibraryTest, RoundTripThroughAFileKeepsEveryByte)
     processor.setChainStepRepeats (1, 3);
     processor.setGlobalValue (12, 1);
     processor.setTransposeStep (2, -5);
+    processor.setGlobalValue (GlobalValueType::swing, 61);
+    processor.setGlobalValue (GlobalValueType::humanize, 8);
+    processor.setGlobalValue (GlobalValueType::outputChannel, 9);
     ASSERT_EQ (library.savePreset ("Round Trip").result, PresetLibrary::SaveResult::saved);
 
+    // The output channel belongs to each instance: the fresh one keeps its own.
     StageSequencerAudioProcessor fresh;
+    fresh.setGlobalValue (GlobalValueType::outputChannel, 3);
     PresetLibrary freshLibrary { fresh, place.folders };
     ASSERT_TRUE (freshLibrary.loadPreset ("Round Trip"));
     EXPECT_EQ (fresh.getCurrentPresetName(), "Round Trip");
+    EXPECT_EQ (fresh.getModel().swing.load(), 61);
+    EXPECT_EQ (fresh.getModel().outputChannel.load(), 3);
 
     ASSERT_EQ (freshLibrary.savePreset ("Round Trip").result, PresetLibrary::SaveResult::saved);
-    EXPECT_EQ (contentOf (presetPath ("Round Trip")), saveState (processor));
-    EXPECT_EQ (saveState (fresh), saveState (processor));
+    EXPECT_EQ (contentOf (presetPath ("Round Trip")), savePresetState (processor));
+    EXPECT_EQ (savePresetState (fresh), savePresetState (processor));
 }
 
 TEST_F (PresetLibraryTest, AFailedWriteKeepsTheOldPresetAndLeavesNoStrayFile)

@@ -25,6 +25,8 @@ RENDERS = [
                                  "stage4_pitch=55", "stage5_ratchet=3", "stage6_tie=on", "stage7_slide=on",
                                  "stage7_pitch=72", "stage8_gate=0.95"]),
     ("171.5", "96000", "7", 1, ["global_rate=1/16T", "stage3_slide=on", "stage3_pitch=48", "stage8_tie=on"]),
+    ("133", "48000", "256", 2, ["global_channel=7", "global_swing=62", "global_humanize=15", "stage2_slide=on",
+                                "stage2_pitch=64", "stage4_ratchet=3"]),
 ]
 
 LINE = re.compile(r"^(\d+)\.(\d+)\.(\d{3}) +(\d+)  (.*)$")
@@ -90,6 +92,10 @@ def check_render(tool, workdir, tempo, rate, block, bars, settings):
     listed = parse_listing(run.stdout)
     if not listed:
         return [f"{name}: the listing holds no events"]
+
+    channel = next((int(s.split("=")[1]) for s in settings if s.startswith("global_channel=")), 1)
+    if any(message[1] != channel for _, _, message in listed):
+        failures.append(f"{name}: the listing holds events off channel {channel}")
 
     samples = [sample for sample, _, _ in listed]
     if not (any(s % int(block) == 0 for s in samples) and any(s % int(block) != 0 for s in samples)

@@ -1,7 +1,9 @@
 #include "processor/ClockMath.h"
+#include "processor/NoteMath.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 using namespace quorva;
@@ -28,6 +30,39 @@ CycleLayout layoutOf (std::vector<int> stagePulses, std::vector<int> skipped = {
 PulseGrid gridAt (double ppq, int numSamples, double samplesPerQuarter = samplesPerQuarterAt120)
 {
     return { ppq, 0.0, sixteenth, samplesPerQuarter, numSamples };
+}
+
+/** A grid at 120 bpm and 48 kHz with the swing of `swing` percent counted from song position 0. */
+PulseGrid swungGrid (double blockStart, int numSamples, double pulseLength, int swing, double origin = 0.0)
+{
+    PulseGrid grid { blockStart, origin, pulseLength, samplesPerQuarterAt120, numSamples };
+    grid.swingDelay = swingDelayOf (swing, pulseLength);
+    grid.swingPhase = swingPhaseOf (origin, pulseLength);
+    return grid;
+}
+
+std::vector<int> boundarySamples (const PulseGrid& grid)
+{
+    std::vector<int> samples;
+    int expectedPulse = 0;
+
+    for (auto b = nextPulseBoundary (grid, 0); b.found; b = nextPulseBoundary (grid, b.sample + 1))
+    {
+        EXPECT_EQ (b.pulse, expectedPulse++);
+        samples.push_back (b.sample);
+    }
+
+    return samples;
+}
+
+std::vector<int> repeatSamples (const PulseGrid& grid, int pulse, int ratchet)
+{
+    std::vector<int> samples;
+
+    for (auto r = nextRatchetRepeat (grid, pulse, 1, ratchet, 0); r.found; r = nextRatchetRepeat (grid, pulse, r.pulse + 1, ratchet, r.sample + 1))
+        samples.push_back (r.sample);
+
+    return samples;
 }
 
 std::vector<int> stagesOver (int direction, const CycleLayout& layout, int firstPulse, int count)
@@ -269,4 +304,77 @@ TEST (TieAhead, NextStageDependsOnDirection)
     EXPECT_EQ (nextStageForTie (directionPingPong, 3, 2, layout), 2);
     EXPECT_EQ (nextStageForTie (directionRandom, 0, 0, layout), -1);
     EXPECT_EQ (nextStageForTie (directionWalker, 0, 0, layout), -1);
+}
+
+TEST (Swing, DelaysEveryOddBoundaryOfTheSongsGrid)
+{
+    // 120 bpm, 48 kHz: "1/16" lasts 6000 samples and "1/8T" 8000; a swing of S percent delays the
+    // odd boundaries by (2 S - 1) of a pulse.
+    struct Case { int rate; int swing; std::vector<int> samples; };
+    const Case cases[] {
+        { 1, 50, { 0, 6000, 12000, 18000, 24000 } },
+        { 1, 58, { 0, 6960, 12000, 18960, 24000 } },
+        { 1, 66, { 0, 7920, 12000, 19920, 24000 } },
+        { 1, 75, { 0, 9000, 12000, 21000, 24000 } },
+        { 5, 50, { 0, 8000, 16000, 24000 } },
+        { 5, 58, { 0, 9280, 16000, 25280 } },
+        { 5, 66, { 0, 10560, 16000, 26560 } },
+        { 5, 75, { 0, 12000, 16000, 28000 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto grid = swungGrid (0.0, c.rate == 1 ? 24001 : 30000, rateToQuarterNotes (c.rate), c.swing);
+        EXPECT_EQ (boundarySamples (grid), c.samples) << "rate " << c.rate << ", swing " << c.swing;
+    }
+}
+
+TEST (Swing, SwungPulsesHoldTheirRatchetRepeatsAndGates)
+{
+    // Swing 66 at "1/16": pulse 0 lasts 7920 samples, pulse 1 (from 7920) 4080.
+    const auto grid = swungGrid (0.0, 24000, 0.25, 66);
+    EXPECT_EQ (repeatSamples (grid, 0, 3), (std::vector<int> { 2640, 5280 }));
+    EXPECT_EQ (repeatSamples (grid, 1, 4), (std::vector<int> { 8940, 9960, 10980 }));
+
+    EXPECT_EQ (gateLengthSamples (0.75f, 120.0, grid.lengthOf (0), 3, 48000.0), 1980);
+    EXPECT_EQ (gateLengthSamples (0.75f, 120.0, grid.lengthOf (1), 4, 48000.0), 765);
+    EXPECT_EQ (gateLengthSamples (1.0f, 120.0, grid.lengthOf (1), 1, 48000.0), 4080);   // up to boundary 2, not past it
+    EXPECT_EQ (gateLengthSamples (0.75f, 120.0, grid.lengthOf (2), 1, 48000.0), 5940);
+}
+
+TEST (Swing, StraightGridIsUnchangedBitForBit)
+{
+    for (int rate = 0; rate < 12; ++rate)
+    {
+        const auto grid = swungGrid (3.7, 512, rateToQuarterNotes (rate), 50, 1.25);
+
+        for (double pulses = -20.0; pulses < 20.0; pulses += 0.37)
+            ASSERT_EQ (grid.soundingPositionOf (pulses), grid.positionOf (pulses)) << rate << " " << pulses;
+
+        ASSERT_EQ (grid.lengthOf (3.0), grid.pulseLength);
+        ASSERT_EQ (grid.lengthOf (4.0), grid.pulseLength);
+    }
+}
+
+TEST (Swing, PhaseCountsFromTheSongStartWhereverTheOriginLies)
+{
+    struct Case { double origin, pulseLength; int phase; };
+    const Case cases[] { { 0.0, 0.25, 0 }, { 0.25, 0.25, 1 }, { 0.5, 0.25, 0 }, { -0.25, 0.25, 1 }, { -0.5, 0.25, 0 },
+                         { 7 * (1.0 / 3.0), 1.0 / 3.0, 1 }, { 0.3, 0.25, 1 }, { 1.0e300, 0.25, 0 }, { std::nan (""), 0.25, 0 } };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (swingPhaseOf (c.origin, c.pulseLength), c.phase) << c.origin;
+
+    // An origin a load moved to pulse 1: the pulses counted from it keep the song's swing.
+    EXPECT_EQ (boundarySamples (swungGrid (0.25, 18001, 0.25, 66, 0.25)), (std::vector<int> { 1920, 6000, 13920, 18000 }));
+
+    // Inside a swung pulse's delay the pulse before is still in progress.
+    const std::pair<double, int> blockStarts[] { { 0.26, 0 }, { 0.34, 1 }, { 0.5, 2 }, { 0.76, 2 } };
+
+    for (const auto& [start, pulseInProgress] : blockStarts)
+    {
+        int pulse = -99;
+        EXPECT_TRUE (pulseAtBlockStart (swungGrid (start, 512, 0.25, 66), pulse));
+        EXPECT_EQ (pulse, pulseInProgress) << start;
+    }
 }

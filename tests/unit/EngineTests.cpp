@@ -490,6 +490,25 @@ TEST_F (EngineTest, StoppedTransportEndsTheNoteAndCentresEveryBlock)
     EXPECT_EQ (p.getPlaybackState().playingStage.load(), 0);
 }
 
+TEST_F (EngineTest, AStopDuringAGlideLeavesTheBendCentred)
+{
+    // A host may stop calling the plug-in right after its first stopped block: that block must
+    // leave the bend at centre, with none of the glide's steps after the centring.
+    setLength (2);
+    setPitch (1, 64);
+    p.setStageToggle (1, 3, true);
+    host.play (pulseSamples + 1024);
+    ASSERT_TRUE (p.getPlaybackState().glideActive.load());
+
+    host.playHead.playing = false;
+    const auto stopped = host.processBlock (512);
+    const auto stoppedBends = bends (stopped);
+    ASSERT_EQ (stoppedBends.size(), 1u);
+    EXPECT_EQ (stoppedBends[0].sample, 0);
+    EXPECT_EQ (stoppedBends[0].bend(), 8192);
+    EXPECT_FALSE (p.getPlaybackState().glideActive.load());
+}
+
 TEST_F (EngineTest, WithoutASongPositionTheDueNoteOffStillGoesOut)
 {
     const std::function<void (TestHost&)> breaks[] {
@@ -779,4 +798,166 @@ TEST_F (EngineTest, AccumulatorAdvancesOncePerSoundingVisit)
     h.processor.setStageValue (0, 7, 1);
     h.processor.setStageValue (1, 0, 50);
     EXPECT_EQ (notesOf (noteOns (h.play (10 * pulseSamples))), (std::vector<int> { 60, 50, 50, 61, 50, 50, 62, 50 }));
+}
+
+TEST_F (EngineTest, SwingStaysLockedToTheSongThroughJumpsLoopsAndLoads)
+{
+    // Swing 66 at "1/16": odd boundaries of the song's grid sound 1920 samples late, so even
+    // pulses last 7920 samples and odd ones 4080, and 75 % gates end inside them.
+    p.setGlobalValue (GlobalValueType::swing, 66);
+    setLength (3);
+    const auto songSampleOf = [] (juce::int64 pulse) { return pulse * pulseSamples + (pulse % 2 != 0 ? 1920 : 0); };
+
+    struct Played { std::vector<juce::int64> ons, offs; };
+    const auto playFrom = [&] (juce::int64 songSample, juce::int64 length)
+    {
+        host.locateToSample (songSample);
+        Played played;
+        const auto events = host.play (length);
+        for (const auto& e : noteOns (events))  played.ons.push_back (songSample + e.sample);
+        for (const auto& e : noteOffs (events)) played.offs.push_back (songSample + e.sample);
+        return played;
+    };
+
+    const auto fromStart = playFrom (0, 4 * pulseSamples);
+    EXPECT_EQ (fromStart.ons, (std::vector<juce::int64> { 0, songSampleOf (1), songSampleOf (2), songSampleOf (3) }));
+    ASSERT_GE (fromStart.offs.size(), 3u);
+    EXPECT_EQ (fromStart.offs[0], 5940);
+    EXPECT_EQ (fromStart.offs[1], songSampleOf (1) + 3060);
+    EXPECT_EQ (fromStart.offs[2], songSampleOf (2) + 5940);
+
+    // A jump into pulse 9 and a host loop back to bar 1 land on the same grid.
+    EXPECT_EQ (playFrom (9 * pulseSamples + 100, 3 * pulseSamples - 200).ons, (std::vector<juce::int64> { songSampleOf (9), songSampleOf (10), songSampleOf (11) }));
+    EXPECT_EQ (playFrom (0, 4 * pulseSamples).ons, fromStart.ons);
+
+    // A queued load restarts the count on pulse 3, an odd one: the swing still counts from the song's start.
+    p.storeMemory (0);
+    p.queueMemoryLoad (0);
+    const auto afterLoad = playFrom (8000, 5 * pulseSamples);
+    EXPECT_EQ (p.getPendingMemoryLoad(), -1);
+    EXPECT_EQ (afterLoad.ons, (std::vector<juce::int64> { songSampleOf (2), songSampleOf (3), songSampleOf (4), songSampleOf (5), songSampleOf (6) }));
+}
+
+TEST_F (EngineTest, HumanizeSpreadsVelocitiesOverThePlusMinusRangeAndKeepsThemValid)
+{
+    // Stage 1 sits in the middle of the range, stage 2 with its accent at the top, stage 3 at the bottom.
+    p.setGlobalValue (GlobalValueType::rate, 7);
+    p.setGlobalValue (GlobalValueType::humanize, 50);
+    setLength (3);
+    for (int s = 0; s < 3; ++s)
+        setPitch (s, 60 + s);
+    p.setStageValue (0, StageValueType::velocity, 64);
+    p.setStageValue (1, StageValueType::velocity, 120);
+    p.setStageToggle (1, StageToggleType::accent, true);
+    p.setStageValue (2, StageValueType::velocity, 10);
+
+    std::map<int, std::set<int>> velocitiesOfStage;
+    int notes = 0;
+
+    for (const auto& on : noteOns (host.play (10002LL * 2000)))
+    {
+        const int velocity = on.message.getVelocity();
+        ASSERT_GE (velocity, 1);
+        ASSERT_LE (velocity, 127);
+        velocitiesOfStage[on.note() - 60].insert (velocity);
+        ++notes;
+    }
+
+    ASSERT_GE (notes, 10000);
+    const auto& middle = velocitiesOfStage[0];
+    EXPECT_EQ (middle.size(), 101u);
+    EXPECT_EQ (*middle.begin(), 14);
+    EXPECT_EQ (*middle.rbegin(), 114);
+    EXPECT_EQ (*velocitiesOfStage[1].begin(), 77);       // 127 after the accent, then down to 77
+    EXPECT_EQ (*velocitiesOfStage[1].rbegin(), 127);
+    EXPECT_EQ (*velocitiesOfStage[2].begin(), 1);
+    EXPECT_EQ (*velocitiesOfStage[2].rbegin(), 60);
+}
+
+TEST_F (EngineTest, NotesAndBendsGoOutOnTheOutputChannelAndAChangeEndsWhatSounds)
+{
+    // Two stages sliding into each other keep a note and a glide going most of the time.
+    setLength (2);
+    setPitch (1, 67);
+    p.setStageToggle (1, StageToggleType::slide, true);
+    p.setStageValue (0, StageValueType::gate, 1.0);
+    p.setStageValue (1, StageValueType::gate, 1.0);
+    p.setGlobalValue (GlobalValueType::outputChannel, 5);
+
+    juce::MidiBuffer incoming;
+    incoming.addEvent (juce::MidiMessage::noteOn (3, 40, (juce::uint8) 90), 10);
+    auto events = host.processBlock (512, incoming);
+    host.locateToSample (512);
+    const auto played = host.play (pulseSamples + 1000);
+    events.insert (events.end(), played.begin(), played.end());
+
+    ASSERT_TRUE (p.getPlaybackState().glideActive.load());
+    ASSERT_GE (p.getPlaybackState().soundingNote.load(), 0);
+    int passedThrough = 0;
+
+    for (const auto& e : events)
+    {
+        if (e.isNoteOn() && e.note() == 40)
+        {
+            EXPECT_EQ (e.message.getChannel(), 3);   // incoming MIDI keeps its own channel
+            ++passedThrough;
+        }
+        else
+        {
+            EXPECT_EQ (e.message.getChannel(), 5) << e.message.getDescription();
+        }
+    }
+
+    EXPECT_EQ (passedThrough, 1);
+
+    // Mid-note and mid-glide: the note ends and the bend returns to centre on channel 5 first.
+    p.setGlobalValue (GlobalValueType::outputChannel, 12);
+    host.locateToSample (512 + pulseSamples + 1000);
+    const auto afterChange = host.processBlock (512);
+    ASSERT_GE (afterChange.size(), 2u);
+    EXPECT_TRUE (afterChange[0].isNoteOff());
+    EXPECT_EQ (afterChange[0].note(), 67);
+    EXPECT_EQ (afterChange[0].message.getChannel(), 5);
+    EXPECT_TRUE (afterChange[1].isPitchBend());
+    EXPECT_EQ (afterChange[1].bend(), 8192);
+    EXPECT_EQ (afterChange[1].message.getChannel(), 5);
+
+    for (size_t i = 2; i < afterChange.size(); ++i)
+        EXPECT_EQ (afterChange[i].message.getChannel(), 12);
+
+    // Nothing hangs on either channel once the transport stops.
+    host.locateToSample (1024 + pulseSamples + 1000);
+    auto rest = host.play (4 * pulseSamples);
+    host.playHead.playing = false;
+
+    for (int block = 0; block < 2; ++block)
+    {
+        const auto stopped = host.processBlock (512);
+        rest.insert (rest.end(), stopped.begin(), stopped.end());
+    }
+
+    events.insert (events.end(), afterChange.begin(), afterChange.end());
+    events.insert (events.end(), rest.begin(), rest.end());
+
+    std::map<int, int> sounding;   // channel * 128 + note -> count
+    std::map<int, int> lastBend;
+
+    for (const auto& e : events)
+    {
+        const int key = e.message.getChannel() * 128 + e.note();
+
+        if (e.isNoteOn())
+            ++sounding[key];
+        else if (e.isNoteOff())
+            --sounding[key];
+        else if (e.isPitchBend())
+            lastBend[e.message.getChannel()] = e.bend();
+    }
+
+    for (const auto& [key, count] : sounding)
+        EXPECT_EQ (count, key / 128 == 3 ? 1 : 0) << "channel " << key / 128 << " note " << key % 128;
+
+    EXPECT_EQ (lastBend[5], 8192);
+    EXPECT_EQ (lastBend[12], 8192);
+    EXPECT_EQ (p.getPlaybackState().soundingNote.load(), -1);
 }

@@ -83,7 +83,8 @@ TEST_F (PatternElement, MemoryTextIsTheDefaultTextFormat)
     const auto text = processor.createMemoryXml()->toString();
 
     EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n"
-                                  "<StageSequencerMemory version=\"15\" direction=\"0\" rate=\"1\" mainLength=\"8\">\r\n"
+                                  "<StageSequencerMemory version=\"15\" direction=\"0\" rate=\"1\" mainLength=\"8\" swing=\"50\"\r\n"
+                                  "                      humanize=\"0\">\r\n"
                                   "  <Stage index=\"0\" pitch=\"60\" pulses=\"1\" probability=\"1.0\" gate=\"0.75\"\r\n"
                                   "         ratchet=\"1\" velocity=\"100\" on=\"1\" skip=\"0\" tie=\"0\" slide=\"0\"\r\n"
                                   "         accent=\"0\" condition=\"0\" accAmount=\"0\" accCycles=\"4\"/>\r\n"

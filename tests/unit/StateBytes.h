@@ -12,6 +12,14 @@ inline juce::MemoryBlock saveState (StageSequencerAudioProcessor& processor)
     return block;
 }
 
+/** The state block a preset file holds. */
+inline juce::MemoryBlock savePresetState (StageSequencerAudioProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getPresetState (block);
+    return block;
+}
+
 /** The document inside the processor's state block. */
 inline std::unique_ptr<juce::XmlElement> savedDocument (StageSequencerAudioProcessor& processor)
 {

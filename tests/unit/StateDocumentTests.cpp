@@ -44,8 +44,8 @@ TEST_F (StateDocument, SavingAfterConstructionGivesTheDefaultDocument)
     juce::String expected = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <StageSequencerState version=\"14\" currentPresetName=\"\""
                             " accentAmount=\"20\" accumulatorMode=\"0\" transposeLength=\"8\" transposeRate=\"2\" scaleQuantize=\"0\""
                             " scaleRoot=\"0\" scaleType=\"0\" pitchRangeLow=\"48\" pitchRangeHigh=\"72\" slewEnabled=\"0\""
-                            " slewTimeMs=\"120.0\" slewCurveMode=\"0\" memoryChainEnabled=\"0\">"
-                            "<CurrentPattern direction=\"0\" rate=\"1\" mainLength=\"8\">";
+                            " slewTimeMs=\"120.0\" slewCurveMode=\"0\" memoryChainEnabled=\"0\" outputChannel=\"1\">"
+                            "<CurrentPattern direction=\"0\" rate=\"1\" mainLength=\"8\" swing=\"50\" humanize=\"0\">";
 
     for (int i = 0; i < 8; ++i)
         expected << stageText (i);
@@ -300,6 +300,70 @@ TEST_F (StateDocument, LoadedValuesStickWhenTheParametersArePulled)
     EXPECT_EQ (pulled.globals.pitchRangeHigh, 30);
     EXPECT_TRUE (pulled.globals.chainSettingsEqual (expected.globals));
     EXPECT_EQ (pulled.globals.transposeSteps[7], -9);
+}
+
+TEST_F (StateDocument, GrooveAndRoutingRoundTripAndOlderDocumentsReadTheirDefaults)
+{
+    processor.setGlobalValue (GlobalValueType::swing, 63);
+    processor.setGlobalValue (GlobalValueType::humanize, 17);
+    processor.setGlobalValue (GlobalValueType::outputChannel, 11);
+    processor.storeMemory (0);
+
+    const auto first = saveState (processor);
+    StageSequencerAudioProcessor second;
+    loadState (second, first);
+    EXPECT_EQ (second.getModel().swing.load(), 63);
+    EXPECT_EQ (second.getModel().humanize.load(), 17);
+    EXPECT_EQ (second.getModel().outputChannel.load(), 11);
+    EXPECT_EQ (saveState (second), first);
+
+    // Documents and memories written before these settings existed play as they did then, and
+    // out-of-range values are clamped.
+    loadText (processor, stateText (R"(accentAmount="20")", R"(<CurrentPattern rate="2"/>)"));
+    EXPECT_EQ (model.swing.load(), 50);
+    EXPECT_EQ (model.humanize.load(), 0);
+    EXPECT_EQ (model.outputChannel.load(), 1);
+
+    loadText (processor, stateText ("", R"(<CurrentPattern swing="70" humanize="5"/>)" + memorySlot (1, memoryText (70))));
+    ASSERT_EQ (model.swing.load(), 70);
+    ASSERT_TRUE (processor.tryLoadMemory (1));
+    EXPECT_EQ (model.swing.load(), 50);
+    EXPECT_EQ (model.humanize.load(), 0);
+
+    loadText (processor, stateText (R"(outputChannel="17")", R"(<CurrentPattern swing="90" humanize="-3"/>)"));
+    EXPECT_EQ (model.swing.load(), 75);
+    EXPECT_EQ (model.humanize.load(), 0);
+    EXPECT_EQ (model.outputChannel.load(), 16);
+}
+
+TEST_F (StateDocument, PresetsCarryTheGrooveButNotTheOutputChannel)
+{
+    processor.setGlobalValue (GlobalValueType::swing, 58);
+    processor.setGlobalValue (GlobalValueType::humanize, 9);
+    processor.setGlobalValue (GlobalValueType::outputChannel, 4);
+
+    juce::MemoryBlock preset;
+    processor.getPresetState (preset);
+    const auto document = juce::AudioProcessor::getXmlFromBinary (preset.getData(), (int) preset.getSize());
+    ASSERT_NE (document, nullptr);
+    EXPECT_FALSE (document->hasAttribute ("outputChannel"));
+
+    StageSequencerAudioProcessor other;
+    other.setGlobalValue (GlobalValueType::outputChannel, 7);
+    other.setPresetState (preset.getData(), (int) preset.getSize());
+    EXPECT_EQ (other.getModel().swing.load(), 58);
+    EXPECT_EQ (other.getModel().humanize.load(), 9);
+    EXPECT_EQ (other.getModel().outputChannel.load(), 7);
+
+    // A preset holding a whole project's state still leaves the channel alone; RESET ALL does too.
+    const auto project = saveState (processor);
+    other.setPresetState (project.getData(), (int) project.getSize());
+    EXPECT_EQ (other.getModel().outputChannel.load(), 7);
+
+    other.resetAll();
+    EXPECT_EQ (other.getModel().swing.load(), 50);
+    EXPECT_EQ (other.getModel().humanize.load(), 0);
+    EXPECT_EQ (other.getModel().outputChannel.load(), 7);
 }
 } // namespace
 } // namespace quorva

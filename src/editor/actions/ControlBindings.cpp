@@ -30,6 +30,10 @@ void StageSequencerAudioProcessorEditor::bindGlobalControls()
     transposeLengthSlider.onValueChange = [this, &p] { p.setGlobalValue (GlobalValueType::transposeLength, transposeLengthSlider.getValue()); };
     transposeRateCombo.onChange = [this, &p] { p.setGlobalValue (GlobalValueType::transposeRate, choiceOf (transposeRateCombo)); };
 
+    swingSlider.onValueChange = [this, &p] { p.setGlobalValue (GlobalValueType::swing, swingSlider.getValue()); };
+    humanizeSlider.onValueChange = [this, &p] { p.setGlobalValue (GlobalValueType::humanize, humanizeSlider.getValue()); };
+    outputChannelCombo.onChange = [this, &p] { p.setGlobalValue (GlobalValueType::outputChannel, outputChannelCombo.getSelectedId()); };
+
     randomButton.onClick = [&p] { p.randomizePitches(); };
     mutateButton.onClick = [&p] { p.mutatePattern(); };
     resetAllButton.onClick = [&p] { p.resetAll(); };

@@ -292,7 +292,7 @@ PresetLibrary::SaveOutcome PresetLibrary::savePreset (const juce::String& rawNam
     processor.setCurrentPresetName (name);
 
     juce::MemoryBlock state;
-    processor.getStateInformation (state);
+    processor.getPresetState (state);
 
     const bool written = replaceFileContent (presetFile (name), state.getData(), state.getSize());
     return { written ? SaveResult::saved : SaveResult::writeFailed, name };
@@ -305,7 +305,7 @@ bool PresetLibrary::loadPreset (const juce::String& name)
     if (! readWholeFile (presetFile (name), maxPresetFileSize, content) || content.isEmpty())
         return false;
 
-    processor.setStateInformation (content.getData(), (int) content.getSize());
+    processor.setPresetState (content.getData(), (int) content.getSize());
     processor.setCurrentPresetName (name);
     processor.announceParameterValues();
     return true;
