@@ -30,9 +30,9 @@ void StageSequencerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffe
 
     const auto info = readTransport (block.numSamples);
 
+    // A stop ends the glide: its remaining steps would bend the pitch again after the centring.
     if (info.hasValue() && ! info->getIsPlaying())
     {
-        sendGlideBends (midiOut, block);
         handleStop (midiOut);
         return;
     }
