@@ -198,6 +198,7 @@ TEST_F (ControlBindingTest, EveryControlShowsAnOutsideChangeAfterOneRefresh)
         { &e.scaleOnToggle, P::scaleOn }, { &e.rootCombo, P::scaleRoot }, { &e.scaleCombo, P::scaleType },
         { &e.pitchRangeSlider, P::pitchRangeLow, 0, Shows::lowEnd }, { &e.pitchRangeSlider, P::pitchRangeHigh, 0, Shows::highEnd },
         { &e.transposeLengthSlider, P::transposeLength }, { &e.transposeRateCombo, P::transposeRate }, { &e.chainToggle, P::chainOn },
+        { &e.swingSlider, P::swing }, { &e.humanizeSlider, P::humanize }, { &e.outputChannelCombo, P::outputChannel },
     };
 
     for (int s = 0; s < stageCountMax; ++s)

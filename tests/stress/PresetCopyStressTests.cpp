@@ -55,7 +55,7 @@ TEST (PresetCopyStress, SavesListingsAndClosingsWhileLegacyPresetsAreCopied)
             library.waitForLegacyCopy();
     }
 
-    processor.getStateInformation (saved);
+    processor.getPresetState (saved);
     PresetLibrary library { processor, folders };
     const auto names = library.listPresetNames();
 

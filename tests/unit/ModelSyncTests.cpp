@@ -592,6 +592,7 @@ TEST_F (ModelSyncTest, BulkEditsWriteEveryParameterBeforeTheModel)
 {
     // A block pulling in the middle of a bulk edit must find the model still as it was: the
     // parameters lead, and the model follows once they all hold the new values.
+    p.seedRandom (17);
     const auto initial = Pattern::initial();
     const auto unlike = test::patternUnlikeTheInitialOne();
 
@@ -609,7 +610,7 @@ TEST_F (ModelSyncTest, BulkEditsWriteEveryParameterBeforeTheModel)
         { "state load", initial, [&] { p.setStateInformation (stateOfUnlike.getData(), (int) stateOfUnlike.getSize()); } },
         { "RESET ALL", unlike, [&] { p.resetAll(); } },
         { "RANDOM", unlike, [&] { p.randomizePitches(); } },
-        { "MUTATE", initial, [&] { p.mutatePattern(); } },
+        { "MUTATE", unlike, [&] { p.mutatePattern(); } },   // the initial pattern's probabilities may stay at 1
     };
 
     for (const auto& c : cases)
