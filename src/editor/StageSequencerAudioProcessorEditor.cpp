@@ -12,37 +12,42 @@ namespace
     constexpr int memoryRadioGroup = 7001;
     const juce::Colour versionTextColour { 0xd1d3d3d3 };
 
-    /** One slider's fixed configuration: style, text box, range, suffix and double-click value. */
+    /** One slider's fixed configuration: style, text box, range, double-click value, suffix and
+        tooltip (set before the text box is made, so hovering over the value shows it too). */
     struct SliderSetup
     {
         juce::Slider::SliderStyle style;
         int textBoxWidth, textBoxHeight;
         double minimum, maximum, defaultValue;
-        const char* suffix = "";
+        const char* suffix;
+        const char* tooltip;
     };
 
     constexpr auto knob = juce::Slider::RotaryHorizontalVerticalDrag;
     constexpr auto horizontal = juce::Slider::LinearHorizontal;
 
-    const SliderSetup lengthSetup         { horizontal, 45, 22, 1, 8, 8 };
-    const SliderSetup accentAmountSetup   { horizontal, 45, 22, 0, 64, 20 };
-    const SliderSetup transposeLengthSetup{ horizontal, 45, 22, 1, 8, 8 };
-    const SliderSetup transposeSetup      { knob, 52, 16, -24, 24, 0, " st" };
-    const SliderSetup pitchSetup          { juce::Slider::LinearVertical, 55, 16, 0, 127, 60 };
-    const SliderSetup pulsesSetup         { knob, 45, 16, 1, 8, 1 };
-    const SliderSetup probabilitySetup    { knob, 55, 16, 0, 100, 100, "%" };
-    const SliderSetup gateSetup           { knob, 55, 16, 5, 100, 75, "%" };
-    const SliderSetup ratchetSetup        { knob, 45, 16, 1, 4, 1 };
-    const SliderSetup velocitySetup       { knob, 50, 16, 1, 127, 100 };
-    const SliderSetup accentAmountKnobSetup { knob, 42, 18, -8, 8, 0 };
-    const SliderSetup accentCycleSetup    { knob, 42, 18, 1, 8, 4 };
-    const SliderSetup chainRepeatSetup    { knob, 32, 18, 1, 8, 1 };
-    const SliderSetup swingSetup          { horizontal, 34, 22, 50, 75, 50, "%" };
-    const SliderSetup humanizeSetup       { horizontal, 26, 22, 0, 50, 0 };
+    const SliderSetup lengthSetup         { horizontal, 45, 22, 1, 8, 8, "", "Length - how many stages the pattern plays (1-8)" };
+    const SliderSetup accentAmountSetup   { horizontal, 45, 22, 0, 64, 20, "", "Accent + - velocity added to the notes of stages with ACC on" };
+    const SliderSetup transposeLengthSetup{ horizontal, 45, 22, 1, 8, 8, "", "Transpose length - how many transpose steps are used (1-8)" };
+    const SliderSetup transposeSetup      { knob, 52, 16, -24, 24, 0, " st", "Transpose step - semitones added to the pattern while this step plays" };
+    const SliderSetup pitchSetup          { juce::Slider::LinearVertical, 55, 16, 0, 127, 60, "", "Pitch - the stage's MIDI note (60 = C4)" };
+    const SliderSetup pulsesSetup         { knob, 45, 16, 1, 8, 1, "", "Pulses - how many clock pulses the stage lasts" };
+    const SliderSetup probabilitySetup    { knob, 55, 16, 0, 100, 100, "%", "Probability - the chance that the stage sounds each time it comes round" };
+    const SliderSetup gateSetup           { knob, 55, 16, 5, 100, 75, "%", "Gate - note length as a share of the pulse (of each ratchet repeat)" };
+    const SliderSetup ratchetSetup        { knob, 45, 16, 1, 4, 1, "", "Ratchet - how many notes the stage plays in each pulse (1-4)" };
+    const SliderSetup velocitySetup       { knob, 50, 16, 1, 127, 100, "", "Velocity of the stage's notes" };
+    const SliderSetup accentAmountKnobSetup { knob, 42, 18, -8, 8, 0, "",
+                                              "Accumulator amount - added to the pitch at each visit of the stage (semitones or scale steps, see ACC MODE)" };
+    const SliderSetup accentCycleSetup    { knob, 42, 18, 1, 8, 4, "", "Accumulator cycles - after this many visits the stage's accumulator starts again from 0" };
+    const SliderSetup chainRepeatSetup    { knob, 32, 18, 1, 8, 1, "", "Chain repeats - how many pattern cycles this chain step plays" };
+    const SliderSetup swingSetup          { horizontal, 34, 22, 50, 75, 50, "%", "Swing - every second pulse starts later (50% plays straight)" };
+    const SliderSetup humanizeSetup       { horizontal, 26, 22, 0, 50, 0, "",
+                                            "Velocity humanize - each note's velocity moves at random by up to this much" };
 
     void configureSlider (juce::Slider& slider, const SliderSetup& setup, double startValue)
     {
         const bool linear = setup.style == horizontal;
+        slider.setTooltip (setup.tooltip);
         slider.setSliderStyle (setup.style);
         slider.setTextBoxStyle (linear ? juce::Slider::TextBoxRight : juce::Slider::TextBoxBelow,
                                 false, setup.textBoxWidth, setup.textBoxHeight);
@@ -52,21 +57,25 @@ namespace
         slider.setTextValueSuffix (setup.suffix);
     }
 
-    void configureCombo (ResettableComboBox& combo, const juce::StringArray& items, int defaultId, int startId)
+    void configureCombo (ResettableComboBox& combo, const juce::StringArray& items, int defaultId, int startId,
+                         const juce::String& tooltip)
     {
+        combo.setTooltip (tooltip);
         combo.addItemList (items, 1);
         combo.defaultId = defaultId;
         combo.setSelectedId (startId, juce::dontSendNotification);
     }
 
-    void configureToggle (ResettableToggleButton& toggle, const juce::String& text, bool defaultState, bool startState)
+    void configureToggle (ResettableToggleButton& toggle, const juce::String& text, bool defaultState, bool startState,
+                          const juce::String& tooltip)
     {
         toggle.setButtonText (text);
+        toggle.setTooltip (tooltip);
         toggle.defaultState = defaultState;
         toggle.setToggleState (startState, juce::dontSendNotification);
     }
 
-    void configureButton (juce::TextButton& button, const juce::String& text, const juce::String& tooltip = {})
+    void configureButton (juce::TextButton& button, const juce::String& text, const juce::String& tooltip)
     {
         button.setButtonText (text);
         button.setTooltip (tooltip);
@@ -151,7 +160,8 @@ void StageSequencerAudioProcessorEditor::configureGlobalControls()
 {
     const auto& m = processor.getModel();
 
-    configureCombo (directionCombo, { "Forward", "Backward", "Ping-Pong", "Random", "Walker" }, 1, m.direction + 1);
+    configureCombo (directionCombo, { "Forward", "Backward", "Ping-Pong", "Random", "Walker" }, 1, m.direction + 1,
+                    "Direction - the order the stages play in (Walker steps at random to a neighbour or stays)");
 
     const std::pair<const char*, int> rates[] = { { "1/4", 4 }, { "1/8", 1 }, { "1/16", 2 }, { "1/32", 3 }, { nullptr, 0 },
                                                   { "1/4T", 5 }, { "1/8T", 6 }, { "1/16T", 7 }, { "1/32T", 8 }, { nullptr, 0 },
@@ -162,18 +172,23 @@ void StageSequencerAudioProcessorEditor::configureGlobalControls()
         else
             rateCombo.addItem (text, id);
     rateCombo.defaultId = 2;
+    rateCombo.setTooltip ("Rate - the length of one clock pulse (T triplet, D dotted)");
     rateCombo.setSelectedId (m.rate + 1, juce::dontSendNotification);
 
     configureSlider (lengthSlider, lengthSetup, m.mainLength);
     configureSlider (accentAmountSlider, accentAmountSetup, m.accentAmount);
-    configureCombo (accentModeCombo, { "ACC ST", "ACC SCALE" }, 1, m.accumulatorMode + 1);
-    configureButton (mutateButton, "MUTATE");
-    configureToggle (scaleOnToggle, "SCALE ON", false, m.scaleQuantize);
-    configureCombo (rootCombo, { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" }, 1, m.scaleRoot + 1);
+    configureCombo (accentModeCombo, { "ACC ST", "ACC SCALE" }, 1, m.accumulatorMode + 1,
+                    "Accumulator mode - ACC AMT counts in semitones (ACC ST) or in steps of the scale (ACC SCALE, with SCALE ON)");
+    configureButton (mutateButton, "MUTATE", "Mutate - one or two small random changes to the pitch or probability of the stages in use");
+    configureToggle (scaleOnToggle, "SCALE ON", false, m.scaleQuantize,
+                     "Scale quantize - every note moves to the nearest note of the scale; the root also transposes the pattern");
+    configureCombo (rootCombo, { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" }, 1, m.scaleRoot + 1,
+                    "Root of the scale - with SCALE ON it also transposes the pattern (C leaves it as it is)");
     configureCombo (scaleCombo, { "Chromatic", "Major", "Natural Minor", "Harmonic Minor", "Melodic Minor", "Dorian", "Phrygian",
                                   "Lydian", "Mixolydian", "Locrian", "Major Pentatonic", "Minor Pentatonic", "Blues" },
-                    1, m.scaleType + 1);
+                    1, m.scaleType + 1, "Scale the notes are moved to while SCALE ON");
 
+    pitchRangeSlider.setTooltip ("Pitch range - the lowest and highest pitch RANDOM and MUTATE choose; it does not limit what plays");
     pitchRangeSlider.setSliderStyle (juce::Slider::TwoValueVertical);
     pitchRangeSlider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     pitchRangeSlider.setRange (0.0, 127.0, 1.0);
@@ -184,16 +199,15 @@ void StageSequencerAudioProcessorEditor::configureGlobalControls()
     for (auto* slider : { &lengthSlider, &accentAmountSlider, &transposeLengthSlider, (juce::Slider*) &pitchRangeSlider })
         slider->setLookAndFeel (&sliderLookAndFeel);
 
-    configureButton (randomButton, "RANDOM");
-    configureButton (resetAllButton, "RESET ALL");
+    configureButton (randomButton, "RANDOM", "Random - new random pitches from the pitch range for the stages in use");
+    configureButton (resetAllButton, "RESET ALL", "Reset all - the pattern and its settings back to their defaults (the memories stay)");
 
-    configureCombo (transposeRateCombo, { "1/4", "1/2", "1 Bar", "2 Bars" }, 3, m.transposeRate + 1);
+    configureCombo (transposeRateCombo, { "1/4", "1/2", "1 Bar", "2 Bars" }, 3, m.transposeRate + 1,
+                    "Transpose rate - how long each transpose step lasts");
     configureSlider (transposeLengthSlider, transposeLengthSetup, m.transposeLength);
 
     configureSlider (swingSlider, swingSetup, m.swing);
-    swingSlider.setTooltip ("Swing - every second pulse starts later (50% plays straight)");
     configureSlider (humanizeSlider, humanizeSetup, m.humanize);
-    humanizeSlider.setTooltip ("Velocity humanize - each note's velocity moves at random by up to this much");
 
     for (int channel = 1; channel <= 16; ++channel)
         outputChannelCombo.addItem (juce::String (channel), channel);
@@ -243,13 +257,14 @@ void StageSequencerAudioProcessorEditor::configureStageControls (int s)
     configureSlider (gateKnobs[i], gateSetup, std::round (m.gate[s] * 100.0));
     configureSlider (ratchetKnobs[i], ratchetSetup, m.ratchet[s]);
     configureSlider (velocityKnobs[i], velocitySetup, m.velocity[s]);
-    configureToggle (stageOnToggles[i], m.on[s] ? "ON" : "OFF", true, m.on[s]);
-    stageOnToggles[i].setTooltip ("Stage ON/OFF - OFF is a silent/rest stage that keeps timing");
-    configureToggle (skipToggles[i], "SKIP", false, m.skip[s]);
-    configureToggle (accentToggles[i], "ACC", false, m.accent[s]);
-    configureToggle (tieToggles[i], "TIE", false, m.tie[s]);
-    configureToggle (slideToggles[i], "SLIDE", false, m.slide[s]);
-    configureCombo (conditionCombos[i], { "Always", "1:2", "1:4", "2:4", "3:4", "4:4", "2:3", "3:3" }, 1, conditionItemForCode (m.condition[s]));
+    configureToggle (stageOnToggles[i], m.on[s] ? "ON" : "OFF", true, m.on[s], "Stage ON/OFF - OFF is a silent/rest stage that keeps timing");
+    configureToggle (skipToggles[i], "SKIP", false, m.skip[s], "Skip - the stage is left out of the pattern and takes no time");
+    configureToggle (accentToggles[i], "ACC", false, m.accent[s], "Accent - the stage's notes get the ACCENT + velocity on top");
+    configureToggle (tieToggles[i], "TIE", false, m.tie[s], "Tie - the previous note holds on through this stage");
+    configureToggle (slideToggles[i], "SLIDE", false, m.slide[s],
+                     "Slide - the note glides in from the previous one by pitch bend (set the synth's bend range to 12)");
+    configureCombo (conditionCombos[i], { "Always", "1:2", "1:4", "2:4", "3:4", "4:4", "2:3", "3:3" }, 1, conditionItemForCode (m.condition[s]),
+                    "Condition - the pattern cycles the stage sounds in: A:B plays in cycle A of every B");
     configureSlider (accentAmountKnobs[i], accentAmountKnobSetup, m.accAmount[s]);
     configureSlider (accentCycleKnobs[i], accentCycleSetup, m.accCycles[s]);
 
@@ -277,18 +292,19 @@ void StageSequencerAudioProcessorEditor::configureMemoryPanel()
     {
         auto& button = memoryButtons[(size_t) slot];
         button.setButtonText ("M" + juce::String (slot + 1));
+        button.setTooltip ("Memory slot - select it; a stored pattern (*) takes over at the next pattern cycle");
         button.setClickingTogglesState (true);
         button.setRadioGroupId (memoryRadioGroup, juce::dontSendNotification);
         button.setToggleState (slot == selectedMemorySlot, juce::dontSendNotification);
         addAndMakeVisible (button);
     }
 
-    configureButton (memorySaveButton, "SAVE");
+    configureButton (memorySaveButton, "SAVE", "Save the current pattern into the selected M1-M6 memory slot");
     configureButton (memoryClearButton, "CLEAR", "Clear only the selected M1-M6 memory slot");
     configureButton (memoryCopyButton, "COPY", "Copy the selected M1-M6 memory slot");
     configureButton (memoryPasteButton, "PASTE", "Paste the copied memory into the selected M1-M6 slot");
     memoryPasteButton.setEnabled (processor.clipboardValid());
-    configureToggle (chainToggle, "CHAIN", false, m.memoryChainEnabled);
+    configureToggle (chainToggle, "CHAIN", false, m.memoryChainEnabled, "Chain - play the memories of the chain steps one after another");
 
     for (auto* button : { &memorySaveButton, &memoryClearButton, &memoryCopyButton, &memoryPasteButton })
         addAndMakeVisible (button);
@@ -297,7 +313,8 @@ void StageSequencerAudioProcessorEditor::configureMemoryPanel()
     for (int i = 0; i < stageCountMax; ++i)
     {
         auto& combo = chainStepCombos[(size_t) i];
-        configureCombo (combo, { "OFF", "M1", "M2", "M3", "M4", "M5", "M6" }, 1, chainItemForSlot (m.chainSlot[i]));
+        configureCombo (combo, { "OFF", "M1", "M2", "M3", "M4", "M5", "M6" }, 1, chainItemForSlot (m.chainSlot[i]),
+                        "Chain step - the memory this step plays (OFF leaves the step out)");
         configureSlider (chainRepeatKnobs[(size_t) i], chainRepeatSetup, m.chainRepeats[i]);
         addAndMakeVisible (combo);
         addAndMakeVisible (chainRepeatKnobs[(size_t) i]);
