@@ -59,6 +59,24 @@ namespace Choices
         static const juce::StringArray list { "OFF", "M1", "M2", "M3", "M4", "M5", "M6" };
         return list;
     }
+
+    const juce::StringArray& clockSource()
+    {
+        static const juce::StringArray list { "Host", "Own" };
+        return list;
+    }
+
+    const juce::StringArray& keyMode()
+    {
+        static const juce::StringArray list { "Off", "Transpose", "Trigger" };
+        return list;
+    }
+
+    const juce::StringArray& keyChannel()
+    {
+        static const juce::StringArray list { "Omni", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16" };
+        return list;
+    }
 } // namespace Choices
 
 namespace

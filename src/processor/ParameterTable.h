@@ -13,7 +13,7 @@ constexpr int numStages = 8;
 constexpr int numStageParameters = 14;
 constexpr int numTransposeSteps = 8;
 constexpr int numChainSteps = 8;
-constexpr int numParameters = 152;
+constexpr int numParameters = 159;
 
 /** The fourteen parameters of a stage, in host order. */
 enum StageField
@@ -28,7 +28,7 @@ namespace GlobalValueType
 {
     enum : int { direction, rate, mainLength, accentAmount, accumulatorMode, scaleQuantize, scaleRoot, scaleType,
                  pitchRangeLow, pitchRangeHigh, transposeLength, transposeRate, memoryChainEnabled,
-                 swing, humanize, outputChannel };
+                 swing, humanize, outputChannel, clock, run, ownTempo, keys, keyChannel, referenceKey, latch };
 }
 
 namespace StageValueType
@@ -52,6 +52,8 @@ namespace ParameterIndex
     constexpr int chainMemory (int step)                      { return 133 + 2 * step; }
     constexpr int chainRepeats (int step)                     { return 134 + 2 * step; }
     constexpr int swing = 149, humanize = 150, outputChannel = 151;
+    constexpr int playClock = 152, playRun = 153, playTempo = 154, playKeys = 155, playKeyChannel = 156,
+                  playReferenceKey = 157, playLatch = 158;
 }
 
 enum class ParameterKind { integer, floating, choice, toggle };
@@ -78,6 +80,9 @@ namespace Choices
     const juce::StringArray& accumulatorMode();
     const juce::StringArray& transposeRate();
     const juce::StringArray& chainMemory();
+    const juce::StringArray& clockSource();
+    const juce::StringArray& keyMode();
+    const juce::StringArray& keyChannel();
 }
 
 /** What a block reads of the host parameters: each parameter's last finite plain value (whole
@@ -108,7 +113,7 @@ private:
     std::atomic<WriteObserver*> writeObserver { nullptr };
 };
 
-/** The 152 parameters in host order. */
+/** The 159 parameters in host order. */
 const std::vector<ParameterDefinition>& parameterTable();
 
 /** Host index of a parameter id, or -1. */

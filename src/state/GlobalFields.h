@@ -129,6 +129,47 @@ inline constexpr IntGlobalField outputChannelField {
     GlobalValueType::outputChannel, &GlobalSettings::outputChannel, &PatternModel::outputChannel, "outputChannel", 1, 16, 1,
     false, true, true };
 
+// Playing without the host's transport and from a keyboard: settings of the plug-in instance,
+// like the output channel. The defaults follow the host's transport and pass every key through.
+enum ClockSource : int32_t { clockFromHost, ownClock };
+enum KeyMode : int32_t { keysOff, keysTranspose, keysTrigger };
+constexpr int32_t omniKeyChannel = 0;
+
+inline constexpr IntGlobalField clockSourceField {
+    ParameterIndex::playClock, "play_clock", "Clock", ParameterKind::choice, &Choices::clockSource,
+    GlobalValueType::clock, &GlobalSettings::clockSource, &PatternModel::clockSource, "clockSource", clockFromHost, ownClock, clockFromHost,
+    false, true, true };
+
+inline constexpr SwitchGlobalField runField {
+    ParameterIndex::playRun, "play_run", "Run", ParameterKind::toggle, nullptr,
+    GlobalValueType::run, &GlobalSettings::run, &PatternModel::run, "run", false, true, false,
+    false, true, true };
+
+inline constexpr IntGlobalField ownTempoField {
+    ParameterIndex::playTempo, "play_tempo", "Own Tempo", ParameterKind::integer, nullptr,
+    GlobalValueType::ownTempo, &GlobalSettings::ownTempo, &PatternModel::ownTempo, "ownTempo", 20, 300, 120,
+    false, true, true };
+
+inline constexpr IntGlobalField keyModeField {
+    ParameterIndex::playKeys, "play_keys", "Keys", ParameterKind::choice, &Choices::keyMode,
+    GlobalValueType::keys, &GlobalSettings::keyMode, &PatternModel::keyMode, "keyMode", keysOff, keysTrigger, keysOff,
+    false, true, true };
+
+inline constexpr IntGlobalField keyChannelField {
+    ParameterIndex::playKeyChannel, "play_key_channel", "Key Channel", ParameterKind::choice, &Choices::keyChannel,
+    GlobalValueType::keyChannel, &GlobalSettings::keyChannel, &PatternModel::keyChannel, "keyChannel", omniKeyChannel, 16, omniKeyChannel,
+    false, true, true };
+
+inline constexpr IntGlobalField referenceKeyField {
+    ParameterIndex::playReferenceKey, "play_reference_key", "Reference Key", ParameterKind::integer, nullptr,
+    GlobalValueType::referenceKey, &GlobalSettings::referenceKey, &PatternModel::referenceKey, "referenceKey", 0, 127, 60,
+    false, true, true };
+
+inline constexpr SwitchGlobalField latchField {
+    ParameterIndex::playLatch, "play_latch", "Latch", ParameterKind::toggle, nullptr,
+    GlobalValueType::latch, &GlobalSettings::latch, &PatternModel::latch, "latch", false, true, false,
+    false, true, true };
+
 /** The single global values. The pattern's own settings and the others each keep the order of
     their element's attributes (the pattern element, the state document's root). Host order is
     each one's index. */
@@ -136,7 +177,9 @@ inline constexpr auto globalFields = std::make_tuple (directionField, rateField,
                                                     accentAmountField, accumulatorModeField, transposeLengthField, transposeRateField,
                                                     scaleQuantizeField, scaleRootField, scaleTypeField, pitchRangeLowField, pitchRangeHighField,
                                                     slewEnabledField, slewTimeMsField, slewCurveModeField, memoryChainEnabledField,
-                                                    swingField, humanizeField, outputChannelField);
+                                                    swingField, humanizeField, outputChannelField,
+                                                    clockSourceField, runField, ownTempoField, keyModeField, keyChannelField,
+                                                    referenceKeyField, latchField);
 
 /** One global value per step (eight of each): the host parameter of step n (1..8) is
     `idPrefix` n `idSuffix`, named `namePrefix` n `nameSuffix`; in the state document each step

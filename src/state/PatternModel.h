@@ -41,6 +41,10 @@ struct GlobalSettings
     int32_t chainSlot[stageCountMax] {};
     int32_t chainRepeats[stageCountMax] {};
     int32_t outputChannel {};
+    int32_t clockSource {};
+    bool run {};
+    int32_t ownTempo {}, keyMode {}, keyChannel {}, referenceKey {};
+    bool latch {};
 
     /** The settings every model starts with. */
     static GlobalSettings initial() noexcept;
@@ -90,6 +94,10 @@ struct PatternModel
     Relaxed<bool> memoryChainEnabled;
     Relaxed<int32_t> chainSlot[stageCountMax], chainRepeats[stageCountMax];
     Relaxed<int32_t> outputChannel;
+    Relaxed<int32_t> clockSource;
+    Relaxed<bool> run;
+    Relaxed<int32_t> ownTempo, keyMode, keyChannel, referenceKey;
+    Relaxed<bool> latch;
 
     PatternModel() noexcept                         { store (ModelValues{}); }
 

@@ -1,4 +1,4 @@
-// The 152 parameters as a host lists them in each format, written out independently of the
+// The 159 parameters as a host lists them in each format, written out independently of the
 // plug-in's own table.
 
 #include "BundleTestSupport.h"
@@ -78,6 +78,13 @@ std::vector<Expected> expectedParameters()
     all.push_back ({ "global_swing", "Swing", continuous, 0.0f, "50" });
     all.push_back ({ "global_humanize", "Velocity Humanize", continuous, 0.0f, "0" });
     all.push_back ({ "global_channel", "Output Channel", continuous, 0.0f, "1" });
+    all.push_back ({ "play_clock", "Clock", 2, 0.0f, "Host" });
+    all.push_back ({ "play_run", "Run", 2, 0.0f, "Off" });
+    all.push_back ({ "play_tempo", "Own Tempo", continuous, 100.0f / 280.0f, "120" });
+    all.push_back ({ "play_keys", "Keys", 3, 0.0f, "Off" });
+    all.push_back ({ "play_key_channel", "Key Channel", 17, 0.0f, "Omni" });
+    all.push_back ({ "play_reference_key", "Reference Key", continuous, 60.0f / 127.0f, "60" });
+    all.push_back ({ "play_latch", "Latch", 2, 0.0f, "Off" });
     return all;
 }
 
@@ -104,7 +111,7 @@ juce::StringArray lv2DeclaredOrder()
 TEST_P (EveryFormatTest, ListsTheParametersInHostOrder)
 {
     const auto expected = expectedParameters();
-    ASSERT_EQ (expected.size(), 152u);
+    ASSERT_EQ (expected.size(), 159u);
 
     juce::StringArray expectedIds;
 
@@ -119,11 +126,11 @@ TEST_P (EveryFormatTest, ListsTheParametersInHostOrder)
     else
     {
         const auto& parameters = host.plugin().getParameters();
-        ASSERT_GT (parameters.size(), 152);
-        EXPECT_EQ (parameters[152]->getName (100), "Bypass");   // the wrapper's own parameters follow ours
+        ASSERT_GT (parameters.size(), 159);
+        EXPECT_EQ (parameters[159]->getName (100), "Bypass");   // the wrapper's own parameters follow ours
     }
 
-    for (int index = 0; index < 152; ++index)
+    for (int index = 0; index < 159; ++index)
     {
         const auto& e = expected[(size_t) index];
         SCOPED_TRACE ("index " + juce::String (index) + ", " + e.id);

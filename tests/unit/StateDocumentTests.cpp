@@ -44,7 +44,8 @@ TEST_F (StateDocument, SavingAfterConstructionGivesTheDefaultDocument)
     juce::String expected = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <StageSequencerState version=\"14\" currentPresetName=\"\""
                             " accentAmount=\"20\" accumulatorMode=\"0\" transposeLength=\"8\" transposeRate=\"2\" scaleQuantize=\"0\""
                             " scaleRoot=\"0\" scaleType=\"0\" pitchRangeLow=\"48\" pitchRangeHigh=\"72\" slewEnabled=\"0\""
-                            " slewTimeMs=\"120.0\" slewCurveMode=\"0\" memoryChainEnabled=\"0\" outputChannel=\"1\">"
+                            " slewTimeMs=\"120.0\" slewCurveMode=\"0\" memoryChainEnabled=\"0\" outputChannel=\"1\""
+                            " clockSource=\"0\" run=\"0\" ownTempo=\"120\" keyMode=\"0\" keyChannel=\"0\" referenceKey=\"60\" latch=\"0\">"
                             "<CurrentPattern direction=\"0\" rate=\"1\" mainLength=\"8\" swing=\"50\" humanize=\"0\">";
 
     for (int i = 0; i < 8; ++i)
@@ -364,6 +365,66 @@ TEST_F (StateDocument, PresetsCarryTheGrooveButNotTheOutputChannel)
     EXPECT_EQ (other.getModel().swing.load(), 50);
     EXPECT_EQ (other.getModel().humanize.load(), 0);
     EXPECT_EQ (other.getModel().outputChannel.load(), 7);
+}
+
+TEST_F (StateDocument, PlaySettingsRoundTripStayWithTheInstanceAndOlderDocumentsReadTheirDefaults)
+{
+    struct Setting { int type; int value; const char* attribute; };
+    const Setting settings[] {
+        { GlobalValueType::clock, 1, "clockSource" }, { GlobalValueType::run, 1, "run" },
+        { GlobalValueType::ownTempo, 87, "ownTempo" }, { GlobalValueType::keys, 2, "keyMode" },
+        { GlobalValueType::keyChannel, 16, "keyChannel" }, { GlobalValueType::referenceKey, 48, "referenceKey" },
+        { GlobalValueType::latch, 1, "latch" },
+    };
+
+    for (const auto& s : settings)
+        processor.setGlobalValue (s.type, s.value);
+
+    const auto saved = saveState (processor);
+    const auto document = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    ASSERT_NE (document, nullptr);
+
+    for (const auto& s : settings)
+        EXPECT_EQ (document->getIntAttribute (s.attribute, -1), s.value) << s.attribute;
+
+    StageSequencerAudioProcessor second;
+    loadState (second, saved);
+    EXPECT_EQ (saveState (second), saved);
+
+    // Presets and RESET ALL leave them with the instance.
+    const auto preset = savePresetState (processor);
+    const auto presetDocument = juce::AudioProcessor::getXmlFromBinary (preset.getData(), (int) preset.getSize());
+    ASSERT_NE (presetDocument, nullptr);
+
+    for (const auto& s : settings)
+        EXPECT_FALSE (presetDocument->hasAttribute (s.attribute)) << s.attribute;
+
+    StageSequencerAudioProcessor fresh;
+    fresh.setPresetState (saved.getData(), (int) saved.getSize());
+    fresh.resetAll();
+    second.resetAll();
+    EXPECT_EQ (fresh.getModel().captureGlobals().clockSource, 0);
+    EXPECT_EQ (second.getModel().captureGlobals().ownTempo, 87);
+
+    // A document from before these settings plays as it did: host clock, keys passed through.
+    // Values beyond the ends are clamped.
+    loadText (processor, stateText (R"(accentAmount="20")"));
+    const auto old = model.captureGlobals();
+    EXPECT_EQ (old.clockSource, 0);
+    EXPECT_FALSE (old.run);
+    EXPECT_EQ (old.ownTempo, 120);
+    EXPECT_EQ (old.keyMode, 0);
+    EXPECT_EQ (old.keyChannel, 0);
+    EXPECT_EQ (old.referenceKey, 60);
+    EXPECT_FALSE (old.latch);
+
+    loadText (processor, stateText (R"(clockSource="7" ownTempo="5" keyMode="-1" keyChannel="40" referenceKey="300")"));
+    const auto clamped = model.captureGlobals();
+    EXPECT_EQ (clamped.clockSource, 1);
+    EXPECT_EQ (clamped.ownTempo, 20);
+    EXPECT_EQ (clamped.keyMode, 0);
+    EXPECT_EQ (clamped.keyChannel, 16);
+    EXPECT_EQ (clamped.referenceKey, 127);
 }
 } // namespace
 } // namespace quorva
