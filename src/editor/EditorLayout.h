@@ -24,6 +24,12 @@ juce::Rectangle<int> toWindow (juce::Rectangle<float> design, float scale) noexc
 
 using Box = juce::Rectangle<int>;
 
+//============================================================================== the panels under the controls
+inline const Box globalSection { 18, 50, 527, 126 }, scaleSection { 555, 50, 439, 126 }, pitchRangeSection { 1004, 50, 320, 126 };
+inline const Box playSection { 1334, 50, 148, 214 };
+inline const Box transposeSection { 18, 186, 1306, 78 }, memorySection { 18, 274, 1464, 112 };
+inline const Box sections[] = { globalSection, scaleSection, pitchRangeSection, playSection, transposeSection, memorySection };
+
 //============================================================================== header
 inline const Box prevPreset { 165, 12, 24, 24 }, presetCombo { 193, 12, 160, 24 }, nextPreset { 357, 12, 24, 24 };
 inline const Box savePreset { 385, 12, 58, 24 }, deletePreset { 447, 12, 58, 24 };
@@ -40,7 +46,13 @@ inline const Box swing { 28, 141, 80, 26 }, humanize { 112, 141, 74, 26 }, outpu
 //============================================================================== transpose
 inline Box transposeKnob (int k) noexcept           { return { 191 + 82 * k, 213, 60, 43 }; }
 inline Box transposeCell (int k) noexcept           { return { 183 + 82 * k, 208, 76, 50 }; }
-inline const Box transposeLength { 1185, 217, 105, 30 }, transposeRate { 1305, 219, 120, 25 };
+inline const Box transposeLength { 1065, 217, 105, 30 }, transposeRate { 1185, 219, 120, 25 };
+
+//============================================================================== play: own clock and keys
+inline const Box clockSource { 1344, 91, 64, 24 }, run { 1412, 91, 60, 24 };
+inline const Box ownTempo { 1344, 134, 82, 26 }, latch { 1430, 136, 42, 22 };
+inline const Box keys { 1344, 179, 70, 24 }, keyChannel { 1418, 179, 54, 24 };
+inline const Box referenceKey { 1344, 222, 128, 26 };
 
 //============================================================================== memory and chain
 inline Box memoryButton (int m) noexcept            { return { 123 + 48 * m, 304, 44, 25 }; }

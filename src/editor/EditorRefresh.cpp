@@ -1,6 +1,7 @@
 #include "StageSequencerAudioProcessorEditor.h"
 
 #include "EditorLayout.h"
+#include "../state/GlobalFields.h"
 
 namespace quorva
 {
@@ -64,6 +65,15 @@ void StageSequencerAudioProcessorEditor::refreshControlsFromModel()
     show (swingSlider, m.swing);
     show (humanizeSlider, m.humanize);
     show (outputChannelCombo, m.outputChannel);
+
+    show (clockCombo, m.clockSource + 1);
+    show (runButton, m.run);
+    showText (runButton, runButtonText (m.run));
+    show (ownTempoSlider, m.ownTempo);
+    show (latchToggle, m.latch);
+    show (keysCombo, m.keyMode + 1);
+    show (keyChannelCombo, m.keyChannel + 1);
+    show (referenceKeySlider, m.referenceKey);
 
     for (int k = 0; k < stageCountMax; ++k)
         show (transposeKnobs[(size_t) k], m.transposeSteps[k]);
@@ -130,6 +140,13 @@ void StageSequencerAudioProcessorEditor::refreshEnabledStates()
 
     showEnabled (rootCombo, m.scaleQuantize);
     showEnabled (scaleCombo, m.scaleQuantize);
+
+    // The own tempo acts only with Clock "Own", the key settings only with Keys on. PLAY/STOP and
+    // LATCH stay switchable, since a switch draws the same disabled: they act once the modes use them.
+    const bool keysOn = m.keyMode != keysOff;
+    showEnabled (ownTempoSlider, m.clockSource == ownClock);
+    showEnabled (keyChannelCombo, keysOn);
+    showEnabled (referenceKeySlider, keysOn);
 
     const bool chainOn = m.memoryChainEnabled;
     const int chainStep = processor.getPlaybackState().chainPlayingStep;

@@ -36,11 +36,7 @@ namespace
     }
 
     constexpr float panelCorner = 7.0f;
-    const Area globalSection { 18, 50, 527, 126 }, scaleSection { 555, 50, 439, 126 }, pitchRangeSection { 1004, 50, 478, 126 };
-    const Area transposeSection { 18, 186, 1464, 78 }, memorySection { 18, 274, 1464, 112 };
-
-    const Area sections[] = { globalSection, scaleSection, pitchRangeSection, transposeSection, memorySection };
-    using EditorPanels = std::array<BackdropPanel, std::size (sections) + stageCountMax>;
+    using EditorPanels = std::array<BackdropPanel, std::size (layout::sections) + stageCountMax>;
 
     /** The translucent fills of the sections and the stage columns, which lie over the picture. */
     EditorPanels backdropPanels (int mainLength)
@@ -48,8 +44,8 @@ namespace
         EditorPanels panels;
         auto panel = panels.begin();
 
-        for (const auto& section : sections)
-            *panel++ = { section, panelCorner, panelFill };
+        for (const auto& section : layout::sections)
+            *panel++ = { section.toFloat(), panelCorner, panelFill };
 
         for (int s = 0; s < stageCountMax; ++s)
             *panel++ = { layout::stageColumn (s).toFloat(), panelCorner, s < mainLength ? cellFill : stageColumnBeyondLength };
@@ -138,9 +134,9 @@ void StageSequencerAudioProcessorEditor::paintStaticLayer (juce::Graphics& g) co
     const PanelFonts fonts;
     g.addTransform (juce::AffineTransform::scale (layout::scaleForSize (getWidth(), getHeight())));
 
-    drawSection (g, panelText, fonts, globalSection, "GLOBAL");
-    drawSection (g, panelText, fonts, scaleSection, "SCALE / GENERATIVE");
-    drawSection (g, panelText, fonts, pitchRangeSection, "PITCH RANGE");
+    drawSection (g, panelText, fonts, layout::globalSection.toFloat(), "GLOBAL");
+    drawSection (g, panelText, fonts, layout::scaleSection.toFloat(), "SCALE / GENERATIVE");
+    drawSection (g, panelText, fonts, layout::pitchRangeSection.toFloat(), "PITCH RANGE");
 
     g.setColour (labelColour);
     const std::pair<const char*, Area> controlLabels[] = {
@@ -152,12 +148,21 @@ void StageSequencerAudioProcessorEditor::paintStaticLayer (juce::Graphics& g) co
     for (const auto& [label, area] : controlLabels)
         drawLabel (g, panelText, label, area, fonts.label);
 
-    drawSection (g, panelText, fonts, transposeSection, "TRANSPOSE SEQUENCER");
+    drawSection (g, panelText, fonts, layout::playSection.toFloat(), "PLAY");
     g.setColour (labelColour);
-    drawLabel (g, panelText, "LENGTH", { 1190, 201, 100, 15 }, fonts.label);
-    drawLabel (g, panelText, "RATE", { 1310, 201, 120, 15 }, fonts.label);
+    const std::pair<const char*, Area> playLabels[] = {
+        { "CLOCK", { 1344, 76, 64, 15 } }, { "OWN TEMPO", { 1344, 119, 82, 15 } }, { "KEYS", { 1344, 164, 70, 15 } },
+        { "KEY CH", { 1418, 164, 54, 15 } }, { "REF KEY", { 1344, 207, 128, 15 } } };
 
-    drawSection (g, panelText, fonts, memorySection, "MEMORY / PATTERN CHAIN");
+    for (const auto& [label, area] : playLabels)
+        drawLabel (g, panelText, label, area, fonts.label);
+
+    drawSection (g, panelText, fonts, layout::transposeSection.toFloat(), "TRANSPOSE SEQUENCER");
+    g.setColour (labelColour);
+    drawLabel (g, panelText, "LENGTH", { 1070, 201, 100, 15 }, fonts.label);
+    drawLabel (g, panelText, "RATE", { 1190, 201, 120, 15 }, fonts.label);
+
+    drawSection (g, panelText, fonts, layout::memorySection.toFloat(), "MEMORY / PATTERN CHAIN");
     g.setColour (labelColour);
     drawLabel (g, panelText, "MEMORIES", { 30, 303, 100, 15 }, fonts.label, juce::Justification::centredLeft);
     drawLabel (g, panelText, "CHAIN", { 30, 344, 100, 15 }, fonts.label, juce::Justification::centredLeft);

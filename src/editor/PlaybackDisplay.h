@@ -48,6 +48,9 @@ inline int conditionItemForCode (int code) noexcept
     return code;
 }
 
+/** The PLAY/STOP button's text: what a click does. Lit while Run is on, it reads "STOP". */
+inline const char* runButtonText (bool runOn) noexcept    { return runOn ? "STOP" : "PLAY"; }
+
 /** Combo item for a chain step's memory: "OFF" for 0, "M1".."M6" for 1..6, clamped. */
 inline int chainItemForSlot (int slot) noexcept     { return juce::jlimit (0, 6, slot) + 1; }
 } // namespace quorva

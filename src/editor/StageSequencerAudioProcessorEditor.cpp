@@ -3,6 +3,7 @@
 #include "EditorLayout.h"
 #include "EmbeddedImages.h"
 #include "UiSettings.h"
+#include "controls/NoteNames.h"
 
 namespace quorva
 {
@@ -43,6 +44,9 @@ namespace
     const SliderSetup swingSetup          { horizontal, 34, 22, 50, 75, 50, "%", "Swing - every second pulse starts later (50% plays straight)" };
     const SliderSetup humanizeSetup       { horizontal, 26, 22, 0, 50, 0, "",
                                             "Velocity humanize - each note's velocity moves at random by up to this much" };
+    const SliderSetup ownTempoSetup       { horizontal, 30, 22, 20, 300, 120, "", "Own tempo in bpm - the own clock's tempo when the host gives none" };
+    const SliderSetup referenceKeySetup   { horizontal, 52, 22, 0, 127, 60, "",
+                                            "Reference key - the key that leaves the pattern as it is; other keys transpose it by their distance" };
 
     void configureSlider (juce::Slider& slider, const SliderSetup& setup, double startValue)
     {
@@ -96,6 +100,7 @@ StageSequencerAudioProcessorEditor::StageSequencerAudioProcessorEditor (StageSeq
 
     configureHeader();
     configureGlobalControls();
+    configurePlayPanel();
     configureTransposeKnobs();
 
     for (int s = 0; s < stageCountMax; ++s)
@@ -230,6 +235,44 @@ void StageSequencerAudioProcessorEditor::configureGlobalControls()
         addAndMakeVisible (c);
 
     for (juce::Component* c : { (juce::Component*) &swingSlider, (juce::Component*) &humanizeSlider, (juce::Component*) &outputChannelCombo })
+        addAndMakeVisible (c);
+}
+
+void StageSequencerAudioProcessorEditor::configurePlayPanel()
+{
+    const auto& m = processor.getModel();
+
+    configureCombo (clockCombo, Choices::clockSource(), 1, m.clockSource + 1,
+                    "Clock - follow the host's transport (Host) or run the sequencer's own clock (Own, started by PLAY)");
+    configureToggle (runButton, runButtonText (m.run), false, m.run,
+                     "Run - starts and stops the own clock (Clock Own), lit while switched on; with Keys Trigger the keys start it");
+    configureSlider (ownTempoSlider, ownTempoSetup, m.ownTempo);
+    configureToggle (latchToggle, "LATCH", false, m.latch,
+                     "Latch - with Keys Trigger the pattern plays on after the keys are released, until PLAY or LATCH is switched off");
+    configureCombo (keysCombo, Choices::keyMode(), 1, m.keyMode + 1,
+                    "Keys - notes on the key channel transpose the pattern (Transpose) or also play it while held (Trigger)");
+
+    configureCombo (keyChannelCombo, Choices::keyChannel(), 1, m.keyChannel + 1,
+                    "Key channel - the MIDI channel the keys are read from (Omni: every channel)");
+
+    referenceKeySlider.textFromValueFunction = [] (double note) { return noteNameWithNumber (juce::roundToInt (note)); };
+    referenceKeySlider.valueFromTextFunction = [this] (const juce::String& text)
+    {
+        return (double) noteFromText (text, juce::roundToInt (referenceKeySlider.getValue()));
+    };
+    configureSlider (referenceKeySlider, referenceKeySetup, m.referenceKey);
+
+    for (auto* combo : { &clockCombo, &keysCombo, &keyChannelCombo })
+        combo->setLookAndFeel (&compactComboLook);
+
+    for (auto* slider : { &ownTempoSlider, &referenceKeySlider })
+        slider->setLookAndFeel (&sliderLookAndFeel);
+
+    bindPlayPanel();
+
+    for (juce::Component* c : { (juce::Component*) &clockCombo, (juce::Component*) &runButton, (juce::Component*) &ownTempoSlider,
+                                (juce::Component*) &latchToggle, (juce::Component*) &keysCombo, (juce::Component*) &keyChannelCombo,
+                                (juce::Component*) &referenceKeySlider })
         addAndMakeVisible (c);
 }
 
@@ -392,6 +435,13 @@ void StageSequencerAudioProcessorEditor::resized()
     swingSlider.setBounds (layout::swing);
     humanizeSlider.setBounds (layout::humanize);
     outputChannelCombo.setBounds (layout::outputChannel);
+    clockCombo.setBounds (layout::clockSource);
+    runButton.setBounds (layout::run);
+    ownTempoSlider.setBounds (layout::ownTempo);
+    latchToggle.setBounds (layout::latch);
+    keysCombo.setBounds (layout::keys);
+    keyChannelCombo.setBounds (layout::keyChannel);
+    referenceKeySlider.setBounds (layout::referenceKey);
 
     for (int m = 0; m < numMemorySlots; ++m)
         memoryButtons[(size_t) m].setBounds (memoryButton (m));

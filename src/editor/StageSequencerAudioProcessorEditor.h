@@ -77,6 +77,13 @@ public:
     juce::Slider swingSlider, humanizeSlider;
     ResettableComboBox outputChannelCombo;
 
+    ResettableComboBox clockCombo;
+    ResettableToggleButton runButton;
+    juce::Slider ownTempoSlider;
+    ResettableToggleButton latchToggle;
+    ResettableComboBox keysCombo, keyChannelCombo;
+    juce::Slider referenceKeySlider;
+
     std::array<juce::TextButton, numMemorySlots> memoryButtons;
     juce::TextButton memorySaveButton, memoryClearButton, memoryCopyButton, memoryPasteButton;
     int selectedMemorySlot = 0;
@@ -91,6 +98,7 @@ private:
     //============================================================================== construction
     void configureHeader();
     void configureGlobalControls();
+    void configurePlayPanel();
     void configureTransposeKnobs();
     void configureStageControls (int stage);
     void configureMemoryPanel();
@@ -99,6 +107,7 @@ private:
 
     //============================================================================== bindings (actions/)
     void bindGlobalControls();
+    void bindPlayPanel();
     void bindTransposeKnob (int step);
     void bindStageControls (int stage);
     void bindMemoryPanel();

@@ -152,10 +152,28 @@ TEST_F (ControlBindingTest, EachControlMakesItsCallAndReachesModelAndHostParamet
         { "output channel 10", [&] { choose (e.outputChannelCombo, 10); }, [&] { return m.outputChannel.load(); }, P::outputChannel, 10 },
         { "output channel reset by double-click", [&] { e.outputChannelCombo.mouseDoubleClick (doubleClickAtCentre (e.outputChannelCombo)); },
           [&] { return m.outputChannel.load(); }, P::outputChannel, 1 },
+        { "clock Own", [&] { choose (e.clockCombo, 2); }, [&] { return m.clockSource.load(); }, P::playClock, 1 },
+        { "run", [&] { click (e.runButton); }, [&] { return m.run.load(); }, P::playRun, 1 },
+        { "own tempo", [&] { setSlider (e.ownTempoSlider, 140); }, [&] { return m.ownTempo.load(); }, P::playTempo, 140 },
+        { "own tempo reset by double-click", [&] { e.ownTempoSlider.mouseDoubleClick (doubleClickAtCentre (e.ownTempoSlider)); },
+          [&] { return m.ownTempo.load(); }, P::playTempo, 120 },
+        { "keys Trigger", [&] { choose (e.keysCombo, 3); }, [&] { return m.keyMode.load(); }, P::playKeys, 2 },
+        { "latch", [&] { click (e.latchToggle); }, [&] { return m.latch.load(); }, P::playLatch, 1 },
+        { "key channel 10", [&] { choose (e.keyChannelCombo, 11); }, [&] { return m.keyChannel.load(); }, P::playKeyChannel, 10 },
+        { "key channel back to Omni by double-click", [&] { e.keyChannelCombo.mouseDoubleClick (doubleClickAtCentre (e.keyChannelCombo)); },
+          [&] { return m.keyChannel.load(); }, P::playKeyChannel, 0 },
+        { "reference key", [&] { setSlider (e.referenceKeySlider, 48); }, [&] { return m.referenceKey.load(); }, P::playReferenceKey, 48 },
+        { "reference key typed as a name", [&] { setSlider (e.referenceKeySlider, e.referenceKeySlider.getValueFromText ("D#5")); },
+          [&] { return m.referenceKey.load(); }, P::playReferenceKey, 75 },
+        { "reference key reset by Alt-click", [&] { e.referenceKeySlider.mouseDown (altClickAtCentre (e.referenceKeySlider)); },
+          [&] { return m.referenceKey.load(); }, P::playReferenceKey, 60 },
+        { "stopped by double-click", [&] { e.runButton.mouseDoubleClick (doubleClickAtCentre (e.runButton)); },
+          [&] { return m.run.load(); }, P::playRun, 0 },
     };
 
     for (const auto& c : cases)
     {
+        tick();     // the controls are enabled as the settings before the action allow
         const auto revisionBefore = processor().getModelRevision();
         c.userAction();
         EXPECT_NEAR (c.modelValue(), c.expected, 1.0e-6) << c.what;
@@ -164,6 +182,8 @@ TEST_F (ControlBindingTest, EachControlMakesItsCallAndReachesModelAndHostParamet
     }
 
     EXPECT_EQ (e.stageOnToggles[3].getButtonText(), "ON");
+    EXPECT_EQ (e.runButton.getButtonText(), "PLAY");
+    EXPECT_EQ (e.referenceKeySlider.getTextFromValue (75), "D#5 (75)");
 }
 
 TEST_F (ControlBindingTest, StageOffTextChangesAtOnceAndRangeSendsBothEnds)
@@ -199,6 +219,9 @@ TEST_F (ControlBindingTest, EveryControlShowsAnOutsideChangeAfterOneRefresh)
         { &e.pitchRangeSlider, P::pitchRangeLow, 0, Shows::lowEnd }, { &e.pitchRangeSlider, P::pitchRangeHigh, 0, Shows::highEnd },
         { &e.transposeLengthSlider, P::transposeLength }, { &e.transposeRateCombo, P::transposeRate }, { &e.chainToggle, P::chainOn },
         { &e.swingSlider, P::swing }, { &e.humanizeSlider, P::humanize }, { &e.outputChannelCombo, P::outputChannel },
+        { &e.clockCombo, P::playClock }, { &e.runButton, P::playRun }, { &e.ownTempoSlider, P::playTempo },
+        { &e.keysCombo, P::playKeys }, { &e.keyChannelCombo, P::playKeyChannel }, { &e.referenceKeySlider, P::playReferenceKey },
+        { &e.latchToggle, P::playLatch },
     };
 
     for (int s = 0; s < stageCountMax; ++s)
@@ -365,6 +388,44 @@ TEST_F (ControlBindingTest, RefreshAppliesEnableColourAndTransparencyRules)
     processor().setGlobalValue (2, 1);
     tick();
     EXPECT_EQ (editor->pitchSliders[2].findColour (juce::Slider::thumbColourId), juce::Colour (0xff46bee6));
+}
+
+// The PLAY panel wakes what acts: the own tempo with Clock "Own", the key settings with Keys on;
+// the switches stay switchable. PLAY/STOP shows Run as the host switched it.
+TEST_F (ControlBindingTest, PlayPanelEnablesWhatActsAndShowsRun)
+{
+    auto& e = *editor;
+    const auto enabled = [&]
+    {
+        return std::vector<bool> { e.ownTempoSlider.isEnabled(), e.keyChannelCombo.isEnabled(), e.referenceKeySlider.isEnabled() };
+    };
+
+    tick();
+    EXPECT_EQ (enabled(), std::vector<bool> ({ false, false, false }));
+
+    for (const juce::Component* c : { (juce::Component*) &e.clockCombo, (juce::Component*) &e.runButton,
+                                      (juce::Component*) &e.keysCombo, (juce::Component*) &e.latchToggle })
+        EXPECT_TRUE (c->isEnabled());
+
+    processor().setGlobalValue (GlobalValueType::keys, 1);
+    tick();
+    EXPECT_EQ (enabled(), std::vector<bool> ({ false, true, true }));
+
+    processor().setGlobalValue (GlobalValueType::clock, 1);
+    processor().setGlobalValue (GlobalValueType::keys, 0);
+    tick();
+    EXPECT_EQ (enabled(), std::vector<bool> ({ true, false, false }));
+
+    auto* run = dynamic_cast<juce::RangedAudioParameter*> (processor().getParameters()[ParameterIndex::playRun]);
+
+    for (const bool on : { true, false })
+    {
+        run->setValueNotifyingHost (on ? 1.0f : 0.0f);
+        host.processBlock (64);
+        tick();
+        EXPECT_EQ (e.runButton.getToggleState(), on);
+        EXPECT_EQ (e.runButton.getButtonText(), on ? "STOP" : "PLAY");
+    }
 }
 
 TEST_F (ControlBindingTest, OutOfRangeStoredValuesShowTheirNearestItem)

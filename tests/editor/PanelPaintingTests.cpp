@@ -64,6 +64,8 @@ TEST_F (PanelPaintingTest, TicksRepaintOnlyWhatChangedAndGiveTheFullPicture)
             [&] { processor().setGlobalValue (2, 4); playAtStage (host, 6); },
             [&] { processor().setGlobalValue (2, 8); processor().setStageToggle (4, 1, true); playAtStage (host, 7); },
             [&] { host.playHead.playing = false; host.processBlock (64); },
+            [&] { processor().setGlobalValue (GlobalValueType::keys, 2); processor().setGlobalValue (GlobalValueType::clock, 1); },
+            [&] { processor().setGlobalValue (GlobalValueType::run, 1); processor().setGlobalValue (GlobalValueType::referenceKey, 67); },
         };
 
         for (const auto& change : changes)

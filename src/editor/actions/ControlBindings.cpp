@@ -39,6 +39,24 @@ void StageSequencerAudioProcessorEditor::bindGlobalControls()
     resetAllButton.onClick = [&p] { p.resetAll(); };
 }
 
+void StageSequencerAudioProcessorEditor::bindPlayPanel()
+{
+    auto& p = processor;
+
+    clockCombo.onChange = [this, &p] { p.setGlobalValue (GlobalValueType::clock, choiceOf (clockCombo)); };
+    runButton.onClick = [this, &p]
+    {
+        const bool on = runButton.getToggleState();
+        runButton.setButtonText (runButtonText (on));
+        p.setGlobalValue (GlobalValueType::run, on ? 1.0 : 0.0);
+    };
+    ownTempoSlider.onValueChange = [this, &p] { p.setGlobalValue (GlobalValueType::ownTempo, ownTempoSlider.getValue()); };
+    latchToggle.onClick = [this, &p] { p.setGlobalValue (GlobalValueType::latch, latchToggle.getToggleState() ? 1.0 : 0.0); };
+    keysCombo.onChange = [this, &p] { p.setGlobalValue (GlobalValueType::keys, choiceOf (keysCombo)); };
+    keyChannelCombo.onChange = [this, &p] { p.setGlobalValue (GlobalValueType::keyChannel, choiceOf (keyChannelCombo)); };
+    referenceKeySlider.onValueChange = [this, &p] { p.setGlobalValue (GlobalValueType::referenceKey, referenceKeySlider.getValue()); };
+}
+
 void StageSequencerAudioProcessorEditor::bindTransposeKnob (int k)
 {
     auto& knob = transposeKnobs[(size_t) k];
