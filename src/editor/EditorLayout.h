@@ -49,10 +49,10 @@ inline Box transposeCell (int k) noexcept           { return { 183 + 82 * k, 208
 inline const Box transposeLength { 1065, 217, 105, 30 }, transposeRate { 1185, 219, 120, 25 };
 
 //============================================================================== play: own clock and keys
-inline const Box clockSource { 1344, 91, 64, 24 }, run { 1412, 91, 60, 24 };
-inline const Box ownTempo { 1344, 134, 82, 26 }, latch { 1430, 136, 42, 22 };
-inline const Box keys { 1344, 179, 70, 24 }, keyChannel { 1418, 179, 54, 24 };
-inline const Box referenceKey { 1344, 222, 128, 26 };
+inline const Box clockSource { 1342, 91, 66, 24 }, run { 1412, 91, 62, 24 };
+inline const Box ownTempo { 1342, 134, 84, 26 }, latch { 1430, 136, 44, 22 };
+inline const Box keys { 1342, 179, 74, 24 }, keyChannel { 1420, 179, 54, 24 };
+inline const Box referenceKey { 1342, 222, 132, 26 };
 
 //============================================================================== memory and chain
 inline Box memoryButton (int m) noexcept            { return { 123 + 48 * m, 304, 44, 25 }; }

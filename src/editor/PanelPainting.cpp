@@ -151,8 +151,8 @@ void StageSequencerAudioProcessorEditor::paintStaticLayer (juce::Graphics& g) co
     drawSection (g, panelText, fonts, layout::playSection.toFloat(), "PLAY");
     g.setColour (labelColour);
     const std::pair<const char*, Area> playLabels[] = {
-        { "CLOCK", { 1344, 76, 64, 15 } }, { "OWN TEMPO", { 1344, 119, 82, 15 } }, { "KEYS", { 1344, 164, 70, 15 } },
-        { "KEY CH", { 1418, 164, 54, 15 } }, { "REF KEY", { 1344, 207, 128, 15 } } };
+        { "CLOCK", { 1342, 76, 66, 15 } }, { "OWN TEMPO", { 1342, 119, 84, 15 } }, { "KEYS", { 1342, 164, 74, 15 } },
+        { "KEY CH", { 1420, 164, 54, 15 } }, { "REF KEY", { 1342, 207, 132, 15 } } };
 
     for (const auto& [label, area] : playLabels)
         drawLabel (g, panelText, label, area, fonts.label);

@@ -139,9 +139,9 @@ TEST_F (EditorSizeTest, ControlsSitAtTheirDesignRectanglesAndDoNotOverlap)
         { e.conditionCombos[7], { 1393, 738, 70, 24 } }, { e.accentCycleKnobs[4], { 844, 794, 70, 52 } },
         { e.stageOnToggles[1], { 205, 855, 32, 22 } }, { e.skipToggles[7], { 1439, 855, 32, 22 } }, { e.slideToggles[3], { 673, 855, 32, 22 } },
         { e.swingSlider, { 28, 141, 80, 26 } }, { e.humanizeSlider, { 112, 141, 74, 26 } }, { e.outputChannelCombo, { 190, 142, 53, 24 } },
-        { e.clockCombo, { 1344, 91, 64, 24 } }, { e.runButton, { 1412, 91, 60, 24 } }, { e.ownTempoSlider, { 1344, 134, 82, 26 } },
-        { e.latchToggle, { 1430, 136, 42, 22 } }, { e.keysCombo, { 1344, 179, 70, 24 } }, { e.keyChannelCombo, { 1418, 179, 54, 24 } },
-        { e.referenceKeySlider, { 1344, 222, 128, 26 } },
+        { e.clockCombo, { 1342, 91, 66, 24 } }, { e.runButton, { 1412, 91, 62, 24 } }, { e.ownTempoSlider, { 1342, 134, 84, 26 } },
+        { e.latchToggle, { 1430, 136, 44, 22 } }, { e.keysCombo, { 1342, 179, 74, 24 } }, { e.keyChannelCombo, { 1420, 179, 54, 24 } },
+        { e.referenceKeySlider, { 1342, 222, 132, 26 } },
     };
 
     for (const auto& c : cases)

@@ -5,7 +5,9 @@
 namespace quorva
 {
 /** The toolkit's combo box, with a smaller font and a text area reaching up to the arrow, for
-    combo boxes too narrow to show their items at the usual size ("Always" in a stage column). */
+    combo boxes too narrow to show their items at the usual size ("Always" in a stage column).
+    The toolkit draws the arrow from 27 units left of the right edge; a longer text is narrowed
+    to end there rather than run under it. */
 class CompactComboLookAndFeel : public juce::LookAndFeel_V4
 {
 public:
@@ -16,7 +18,7 @@ public:
 
     void positionComboBoxText (juce::ComboBox& box, juce::Label& label) override
     {
-        label.setBounds (1, 1, box.getWidth() - 23, box.getHeight() - 2);
+        label.setBounds (1, 1, box.getWidth() - 28, box.getHeight() - 2);
         label.setBorderSize ({ 1, 4, 1, 0 });
         label.setFont (getComboBoxFont (box));
     }
