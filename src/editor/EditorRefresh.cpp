@@ -142,7 +142,8 @@ void StageSequencerAudioProcessorEditor::refreshEnabledStates()
     showEnabled (scaleCombo, m.scaleQuantize);
 
     // The own tempo acts only with Clock "Own", the key settings only with Keys on. PLAY/STOP and
-    // LATCH stay switchable, since a switch draws the same disabled: they act once the modes use them.
+    // LATCH stay switchable (a disabled switch would look the same, yet ignore clicks): they act
+    // once the clock and key modes use them.
     const bool keysOn = m.keyMode != keysOff;
     showEnabled (ownTempoSlider, m.clockSource == ownClock);
     showEnabled (keyChannelCombo, keysOn);
