@@ -40,14 +40,17 @@ namespace
         if (file.getFullPathName().isEmpty() || file.isDirectory())
             return false;
 
+        const auto stored = readSettings (folders);
         juce::XmlElement root (rootTag);
 
-        if (const auto stored = readSettings (folders))
-            for (const auto* name : { widthAttribute, exportBarsAttribute, exportFolderAttribute })
-                if (stored->hasAttribute (name))
-                    root.setAttribute (name, stored->getStringAttribute (name));
+        for (const auto* name : { widthAttribute, exportBarsAttribute, exportFolderAttribute })
+        {
+            if (juce::String (name) == attribute)
+                root.setAttribute (name, value.toString());
+            else if (stored != nullptr && stored->hasAttribute (name))
+                root.setAttribute (name, stored->getStringAttribute (name));
+        }
 
-        root.setAttribute (attribute, value.toString());
         return root.writeTo (file);
     }
 } // namespace
