@@ -286,6 +286,24 @@ TEST_F (MidiExportWindowTest, SavesWhereTheChooserSaysAndRemembersTheFolder)
     pressChooserButton ("Cancel");
     EXPECT_EQ (songs.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+
+    // The same name typed again names a file that exists only once ".mid" is added, which the
+    // chooser did not ask about: the export asks before it replaces the file.
+    const auto before = contentOf (saved);
+    host.processor.setStageValue (0, StageValueType::pitch, 72);
+
+    for (const auto* answer : { "Cancel", "Replace" })
+    {
+        SCOPED_TRACE (answer);
+        openChooser().setFileName ("groove");
+        pressChooserButton ("Save");
+        EXPECT_EQ (warnings(), juce::StringArray ("QUORVA SEQ. \"groove.mid\" already exists. Replace it?"));
+        pressChooserButton (answer);
+        EXPECT_EQ (contentOf (saved), juce::String (answer) == "Cancel" ? before : expectedBytes());
+        EXPECT_TRUE (warnings().isEmpty());
+    }
+
+    EXPECT_NE (before, expectedBytes());
 }
 
 TEST_F (MidiExportWindowTest, AFailedWriteWarnsAndLeavesNoFile)

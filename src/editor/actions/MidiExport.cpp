@@ -200,8 +200,35 @@ void MidiExportControl::openSaveDialog()
                                   const auto chosen = chooser.getResult();
 
                                   if (control != nullptr && chosen != juce::File())
-                                      control->saveTo (chosen);
+                                      control->saveChosenFile (chosen);
                               });
+}
+
+void MidiExportControl::saveChosenFile (const juce::File& chosen)
+{
+    const auto file = midiExport::withMidiExtension (chosen);
+
+    // The chooser asked about replacing the name it was given, not about the name with ".mid".
+    if (file == chosen || ! file.exists())
+    {
+        saveTo (file);
+        return;
+    }
+
+    juce::Component::SafePointer<MidiExportControl> control (this);
+
+    juce::AlertWindow::showAsync (juce::MessageBoxOptions()
+                                      .withIconType (juce::MessageBoxIconType::WarningIcon)
+                                      .withTitle ("QUORVA SEQ")
+                                      .withMessage ("\"" + file.getFileName() + "\" already exists. Replace it?")
+                                      .withButton ("Replace")
+                                      .withButton ("Cancel")
+                                      .withAssociatedComponent (this),
+                                  [control, file] (int result)
+                                  {
+                                      if (control != nullptr && result == 1)
+                                          control->saveTo (file);
+                                  });
 }
 
 bool MidiExportControl::saveTo (const juce::File& chosen)

@@ -63,6 +63,10 @@ public:
     /** Opens the file chooser; its answer saves the clip. */
     void openSaveDialog();
 
+    /** Saves to the file the chooser gave, ".mid" added when missing; asks first when that
+        makes the name of a file that exists, which the chooser did not ask about. */
+    void saveChosenFile (const juce::File& chosen);
+
     /** Writes the clip to the file, ".mid" added when missing, through a temporary file, and
         remembers its folder; a warning box tells of a failure, which leaves no file behind. */
     bool saveTo (const juce::File& chosen);
