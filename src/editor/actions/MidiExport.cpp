@@ -25,8 +25,9 @@ namespace
     bool isDragExportFolder (const juce::File& folder)
     {
         const auto name = folder.getFileName();
-        return name.startsWith (dragFolderPrefix) && name.length() == (int) std::char_traits<char>::length (dragFolderPrefix) + dragFolderDigits
-            && name.fromFirstOccurrenceOf (dragFolderPrefix, false, false).containsOnly ("0123456789")
+        const auto stamp = name.fromFirstOccurrenceOf (dragFolderPrefix, false, false);
+
+        return name.startsWith (dragFolderPrefix) && stamp.length() == dragFolderDigits && stamp.containsOnly ("0123456789")
             && folder.isDirectory() && ! folder.isSymbolicLink();
     }
 
