@@ -158,6 +158,8 @@ void StageSequencerAudioProcessorEditor::configureHeader()
                                 (juce::Component*) &makerLinkButton, (juce::Component*) &versionLabel })
         addAndMakeVisible (c);
 
+    addAndMakeVisible (midiExport);
+
     presetBar.refreshPresetList (processor.getCurrentPresetName());
 }
 
@@ -415,6 +417,7 @@ void StageSequencerAudioProcessorEditor::resized()
     savePresetButton.setBounds (savePreset);
     deletePresetButton.setBounds (deletePreset);
     aboutButton.setBounds (about);
+    midiExport.setBounds (layout::midiExport);
     makerLinkButton.setBounds (makerLink);
     versionLabel.setBounds (version);
 

@@ -3,6 +3,7 @@
 #include "PlaybackDisplay.h"
 #include "UserFolders.h"
 #include "actions/AboutBox.h"
+#include "actions/MidiExport.h"
 #include "actions/PresetBar.h"
 #include "controls/CompactComboLookAndFeel.h"
 #include "controls/QuorvaKnobLookAndFeel.h"
@@ -57,6 +58,7 @@ public:
     PresetBar presetBar { processor, folders, { presetCombo, prevPresetButton, nextPresetButton, savePresetButton, deletePresetButton },
                           [this] { repaint(); } };
     AboutBox aboutBox { aboutButton, makerLinkButton };
+    MidiExportControl midiExport { processor, folders };
 
     PerStage<juce::Slider> pitchSliders, pulsesKnobs, probabilityKnobs, gateKnobs, ratchetKnobs, velocityKnobs;
     PerStage<ResettableToggleButton> stageOnToggles, skipToggles, accentToggles, tieToggles, slideToggles;

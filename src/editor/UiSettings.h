@@ -6,7 +6,8 @@ namespace quorva
 {
 struct UserFolders;
 
-/** The editor's remembered width: one value per user account, in "UI Settings.xml". */
+/** What the editor remembers per user account, in "UI Settings.xml": its width and the MIDI
+    export's bar count and folder. */
 namespace uiSettings
 {
     constexpr int defaultEditorWidth = 1050;
@@ -25,7 +26,18 @@ namespace uiSettings
     int loadEditorWidth (const UserFolders& folders);
 
     /** Writes the width clamped to 750..1800 through a temporary file that then replaces the
-        file, so a reader never sees half a file. False when nothing was written. */
+        file, so a reader never sees half a file; the other settings stored stay. False when
+        nothing was written. */
     bool saveEditorWidth (const UserFolders& folders, int width);
+
+    /** The MIDI export's stored bar count when it is one of those offered (1, 2, 4, 8, 16, 32),
+        else 4; read as the width is. */
+    int loadExportBars (const UserFolders& folders);
+    bool saveExportBars (const UserFolders& folders, int bars);
+
+    /** The folder the last MIDI export was saved in; an empty file when none is stored or the
+        stored path is not absolute. */
+    juce::File loadExportFolder (const UserFolders& folders);
+    bool saveExportFolder (const UserFolders& folders, const juce::File& folder);
 } // namespace uiSettings
 } // namespace quorva

@@ -21,6 +21,14 @@ namespace
 
         return home != nullptr && home[0] == '/';
     }
+
+    juce::File userCacheFolder()
+    {
+        const auto cache = juce::SystemStats::getEnvironmentVariable ("XDG_CACHE_HOME", {});
+
+        return juce::File::isAbsolutePath (cache) ? juce::File (cache)
+                                                 : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".cache");
+    }
 } // namespace
 
 UserFolders UserFolders::standard()
@@ -28,12 +36,14 @@ UserFolders UserFolders::standard()
     if (! homeIsAbsolute())
         return {};
 
-    // Both derive from the home folder, so neither is empty now.
+    // They derive from the home folder, so none is empty now.
     const auto applicationData = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory);
     const auto documents = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
 
     return { applicationData.getChildFile ("Marrowton/QUORVA SEQ"),
              documents.getChildFile ("Marrowton/QUORVA SEQ/Presets"),
-             applicationData.getChildFile ("MARROWTON/QUORVA SEQ/Presets") };
+             applicationData.getChildFile ("MARROWTON/QUORVA SEQ/Presets"),
+             documents,
+             userCacheFolder().getChildFile ("Marrowton/QUORVA SEQ/MIDI Exports") };
 }
 } // namespace quorva

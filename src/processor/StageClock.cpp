@@ -65,6 +65,9 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> StageSequencerAudioProcessor::
     if (wrapperType == wrapperType_LV2)
         info = lv2Transport.follow (info, numSamples, currentSampleRate.load());
 
+    if (const auto bpm = info.hasValue() ? info->getBpm() : juce::nullopt; bpm.hasValue() && isUsableTempo (*bpm))
+        hostTempo = *bpm;
+
     return info;
 }
 

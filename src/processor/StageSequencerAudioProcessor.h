@@ -139,6 +139,14 @@ public:
     int getPendingMemoryLoad() const noexcept                   { return pendingMemoryLoad.load(); }
     double getCurrentSampleRate() const noexcept                { return currentSampleRate.load(); }
 
+    /** The last usable tempo the host reported, for work done at the host's tempo away from the
+        audio thread (the MIDI export); none before the first such report. */
+    juce::Optional<double> getHostTempo() const noexcept
+    {
+        const auto bpm = hostTempo.load();
+        return bpm > 0.0 ? juce::Optional<double> (bpm) : juce::nullopt;
+    }
+
     /** Makes every random draw repeatable (tests, renders). */
     void seedRandom (juce::int64 seed);
 
@@ -221,6 +229,7 @@ private:
     std::atomic<uint32_t> modelRevision { 1 };
     PlaybackState playback;
     std::atomic<double> currentSampleRate { 44100.0 };
+    Relaxed<double> hostTempo { 0.0 };      // written by the audio thread; 0 for none yet
     Lv2TransportFollower lv2Transport;      // audio thread; used only inside the LV2 wrapper
     int sendingChannel = 1;                 // audio thread: the channel what sounds was started on
 

@@ -1,7 +1,6 @@
 // The pieces of the host harness and quorva-render that need no plug-in.
 
 #include "BundleTestSupport.h"
-#include "hosting/MidiFileExport.h"
 
 namespace quorva::test
 {
@@ -63,62 +62,5 @@ TEST (HostState, WrapsAndUnwrapsThePluginBytes)
     EXPECT_EQ (unwrapped, own);
 
     EXPECT_FALSE (hosting::extractPluginState (own, unwrapped));
-}
-
-TEST (MidiFileExport, PlacesEventsOnTicksWithTheTempo)
-{
-    // As the harness collects them from blocks of 512: each message keeps the time stamp its
-    // block gave it, the offset inside that block.
-    const auto collected = [] (juce::int64 sample, juce::MidiMessage message)
-    {
-        message.setTimeStamp ((double) (sample % 512));
-        return hosting::MidiEvent { sample, message };
-    };
-
-    const std::vector<hosting::MidiEvent> events { collected (0, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100)),
-                                                   collected (4500, juce::MidiMessage::pitchWheel (1, 9000)),
-                                                   collected (6000, juce::MidiMessage::noteOff (1, 60)),
-                                                   collected (6000, juce::MidiMessage::pitchWheel (1, 8192)),
-                                                   collected (6000, juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100)),
-                                                   collected (192000, juce::MidiMessage::noteOff (1, 64)) };
-
-    const auto file = juce::File::createTempFile (".mid");
-    EXPECT_FALSE (hosting::writeMidiFile (events, 3.5, 48000.0, 192000, file));   // slower than a tempo event holds
-    EXPECT_FALSE (file.exists());
-    ASSERT_TRUE (hosting::writeMidiFile (events, 120.0, 48000.0, 192000, file));
-    const auto read = readMidiFile (file);
-    file.deleteFile();
-
-    EXPECT_EQ (read.getTimeFormat(), 960);
-    ASSERT_EQ (read.getNumTracks(), 1);
-
-    juce::MidiMessageSequence tempos;
-    read.findAllTempoEvents (tempos);
-    ASSERT_EQ (tempos.getNumEvents(), 1);
-    EXPECT_DOUBLE_EQ (tempos.getEventPointer (0)->message.getTempoSecondsPerQuarterNote(), 0.5);
-
-    // 4/4 with the standard 24 MIDI clocks per click and 8 thirty-second notes per quarter note.
-    juce::MidiMessageSequence timeSignatures;
-    read.findAllTimeSigEvents (timeSignatures);
-    ASSERT_EQ (timeSignatures.getNumEvents(), 1);
-    const auto& timeSignature = timeSignatures.getEventPointer (0)->message;
-    EXPECT_EQ (juce::MemoryBlock (timeSignature.getRawData(), (size_t) timeSignature.getRawDataSize()),
-               juce::MemoryBlock ("\xff\x58\x04\x04\x02\x18\x08", 7));
-
-    std::vector<std::pair<double, juce::String>> channelEvents;
-
-    for (const auto* holder : *read.getTrack (0))
-        if (! holder->message.isMetaEvent())
-            channelEvents.emplace_back (holder->message.getTimeStamp(), holder->message.getDescription());
-
-    const std::vector<std::pair<double, juce::String>> expected {
-        { 0.0,    events[0].message.getDescription() },
-        { 180.0,  events[1].message.getDescription() },
-        { 240.0,  events[2].message.getDescription() },
-        { 240.0,  events[3].message.getDescription() },
-        { 240.0,  events[4].message.getDescription() },
-        { 7680.0, events[5].message.getDescription() },
-    };
-    EXPECT_EQ (channelEvents, expected);
 }
 } // namespace quorva::test

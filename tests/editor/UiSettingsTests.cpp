@@ -178,6 +178,38 @@ TEST_F (UiSettingsFile, FolderThatCannotBeCreatedFailsQuietly)
     EXPECT_FALSE (uiSettings::saveEditorWidth (folders, 1400));
 }
 
+TEST_F (UiSettingsFile, ExportBarsAndFolderAreReadStrictlyAndKeptBesideTheWidth)
+{
+    const struct { const char* text; int bars; juce::File folder; } stored[] {
+        { "<QUORVA_UI exportBars=\"16\" exportFolder=\"/music/clips\"/>", 16, juce::File ("/music/clips") },
+        { "<QUORVA_UI exportBars=\"3\" exportFolder=\"clips\"/>",        4,  {} },
+        { "<QUORVA_UI exportBars=\"32x\" exportFolder=\"\"/>",           4,  {} },
+        { "<QUORVA_UI exportBars=\"-1\"/>",                              4,  {} },
+        { "<OTHER exportBars=\"8\" exportFolder=\"/music\"/>",           4,  {} },
+    };
+
+    for (const auto& c : stored)
+    {
+        store (c.text);
+        EXPECT_EQ (uiSettings::loadExportBars (folders), c.bars) << c.text;
+        EXPECT_EQ (uiSettings::loadExportFolder (folders), c.folder) << c.text;
+    }
+
+    // Each save keeps what the others stored; a bar count not offered is not stored.
+    file.deleteFile();
+    ASSERT_TRUE (uiSettings::saveExportBars (folders, 8));
+    ASSERT_TRUE (uiSettings::saveExportFolder (folders, juce::File ("/music/clips")));
+    ASSERT_TRUE (uiSettings::saveEditorWidth (folders, 1400));
+    EXPECT_FALSE (uiSettings::saveExportBars (folders, 5));
+    EXPECT_FALSE (uiSettings::saveExportFolder (folders, juce::File()));
+
+    EXPECT_EQ (uiSettings::loadExportBars (folders), 8);
+    EXPECT_EQ (uiSettings::loadExportFolder (folders), juce::File ("/music/clips"));
+    EXPECT_EQ (uiSettings::loadEditorWidth (folders), 1400);
+    EXPECT_EQ (file.loadFileAsString(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n"
+                                        "<QUORVA_UI editorWidth=\"1400\" exportBars=\"8\" exportFolder=\"/music/clips\"/>\r\n");
+}
+
 TEST (TemporaryUserFolders, EachHasARootOfItsOwnMadeAtOnce)
 {
     const test::TemporaryUserFolders first, second;
@@ -194,6 +226,8 @@ TEST (UiSettingsWithoutFolder, NeitherReadsNorWrites)
     EXPECT_EQ (uiSettings::getUiSettingsFile (nowhere), juce::File());
     EXPECT_EQ (uiSettings::loadEditorWidth (nowhere), 1050);
     EXPECT_FALSE (uiSettings::saveEditorWidth (nowhere, 1400));
+    EXPECT_EQ (uiSettings::loadExportBars (nowhere), 4);
+    EXPECT_FALSE (uiSettings::saveExportBars (nowhere, 8));
 }
 } // namespace
 } // namespace quorva

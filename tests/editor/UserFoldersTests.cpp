@@ -21,6 +21,7 @@ public:
 
         ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
         ::unsetenv ("XDG_CONFIG_HOME");
+        ::unsetenv ("XDG_CACHE_HOME");
     }
 
     ~TemporaryHome()
@@ -38,7 +39,7 @@ public:
     const juce::File home = temporary.folder;
 
 private:
-    std::vector<std::pair<const char*, std::optional<std::string>>> saved { { "HOME", {} }, { "XDG_CONFIG_HOME", {} } };
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved { { "HOME", {} }, { "XDG_CONFIG_HOME", {} }, { "XDG_CACHE_HOME", {} } };
 };
 
 /** Sets HOME to the given text while it lives, the working folder to an empty one of its own. */
@@ -81,6 +82,8 @@ TEST (UserFolders, AHomeThatIsNoAbsolutePathGivesNoFolders)
         EXPECT_EQ (folders.settingsFolder, juce::File()) << '"' << home << '"';
         EXPECT_EQ (folders.presetFolder, juce::File()) << '"' << home << '"';
         EXPECT_EQ (folders.legacyPresetFolder, juce::File()) << '"' << home << '"';
+        EXPECT_EQ (folders.exportFolder, juce::File()) << '"' << home << '"';
+        EXPECT_EQ (folders.exportCacheFolder, juce::File()) << '"' << home << '"';
     }
 }
 
@@ -95,10 +98,30 @@ TEST (UserFolders, StandardFoldersLieBelowTheUsersFolders)
     EXPECT_EQ (folders.presetFolder, juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
                                          .getChildFile ("Marrowton/QUORVA SEQ/Presets"));
     EXPECT_TRUE (folders.presetFolder.isAChildOf (home));
+    EXPECT_EQ (folders.exportFolder, juce::File::getSpecialLocation (juce::File::userDocumentsDirectory));
+    EXPECT_EQ (folders.exportCacheFolder, home.getChildFile (".cache/Marrowton/QUORVA SEQ/MIDI Exports"));
 
     // Resolving the folders creates nothing.
     EXPECT_EQ (home.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
     EXPECT_FALSE (home.getChildFile (".config").exists());
+}
+
+TEST (UserFolders, TheCacheFolderFollowsAnAbsoluteXdgCacheHome)
+{
+    const TemporaryHome temporary;
+    const auto cache = temporary.home.getChildFile ("elsewhere/cache");
+
+    const std::pair<juce::String, juce::File> cases[] {
+        { cache.getFullPathName(), cache.getChildFile ("Marrowton/QUORVA SEQ/MIDI Exports") },
+        { "relative/cache", temporary.home.getChildFile (".cache/Marrowton/QUORVA SEQ/MIDI Exports") },
+        { "", temporary.home.getChildFile (".cache/Marrowton/QUORVA SEQ/MIDI Exports") },
+    };
+
+    for (const auto& [value, folder] : cases)
+    {
+        ::setenv ("XDG_CACHE_HOME", value.toRawUTF8(), 1);
+        EXPECT_EQ (UserFolders::standard().exportCacheFolder, folder) << value;
+    }
 }
 } // namespace
 } // namespace quorva

@@ -4,8 +4,14 @@ shares no code with the writer. Every event of the printed listing must be in th
 same order and with the same bytes, at the tick its absolute sample gives (960 per quarter note,
 rounded), and the printed bar.beat.tick must be that tick too.
 
-Usage: check_midi_files.py PATH_TO_QUORVA_RENDER"""
+With --same-as, renders the saved state at the tempo and bar count, with the tool's other
+defaults, checks that render as above and that FILE holds the same bytes as its MIDI file (the
+editor's MIDI export must write what quorva-render writes).
 
+Usage: check_midi_files.py PATH_TO_QUORVA_RENDER
+       check_midi_files.py PATH_TO_QUORVA_RENDER --same-as FILE --state STATE --tempo BPM --bars N"""
+
+import argparse
 import math
 import re
 import subprocess
@@ -29,6 +35,7 @@ RENDERS = [
                                 "stage2_pitch=64", "stage4_ratchet=3"]),
 ]
 
+HEADER = re.compile(r" at (\S+) bpm, (\S+) Hz, blocks of (\d+) samples$", re.MULTILINE)
 LINE = re.compile(r"^(\d+)\.(\d+)\.(\d{3}) +(\d+)  (.*)$")
 NOTE_ON = re.compile(r"^note-on \S+ \((\d+)\) vel (\d+)(?: ch (\d+))?$")
 NOTE_OFF = re.compile(r"^note-off \S+ \((\d+)\)(?: ch (\d+))?$")
@@ -77,26 +84,18 @@ def from_file(message):
 
 
 def check_render(tool, workdir, tempo, rate, block, bars, settings):
-    failures = []
-    name = f"{tempo} bpm, {rate} Hz, blocks of {block}"
-    midi_path = Path(workdir) / "render.mid"
-    args = [tool, "--tempo", tempo, "--sample-rate", rate, "--block-size", block, "--bars", str(bars),
-            "--out", str(midi_path)]
+    """One render of the table: the checks of check_listed_render, and that it has what can go
+    wrong and ends with the stop at the end of the last bar."""
+    args = ["--tempo", tempo, "--sample-rate", rate, "--block-size", block, "--bars", str(bars)]
     for setting in settings:
         args += ["--set", setting]
 
-    run = subprocess.run(args, cwd=workdir, capture_output=True, text=True, timeout=300)
-    if run.returncode != 0:
-        return [f"{name}: quorva-render exited {run.returncode}: {run.stderr}"]
-
-    listed = parse_listing(run.stdout)
-    if not listed:
-        return [f"{name}: the listing holds no events"]
-
     channel = next((int(s.split("=")[1]) for s in settings if s.startswith("global_channel=")), 1)
-    if any(message[1] != channel for _, _, message in listed):
-        failures.append(f"{name}: the listing holds events off channel {channel}")
+    failures, listed, _ = check_listed_render(tool, workdir, args, channel)
+    if not listed:
+        return failures
 
+    name = f"{tempo} bpm, {rate} Hz, blocks of {block}"
     samples = [sample for sample, _, _ in listed]
     if not (any(s % int(block) == 0 for s in samples) and any(s % int(block) != 0 for s in samples)
             and len(samples) != len(set(samples))):
@@ -107,9 +106,34 @@ def check_render(tool, workdir, tempo, rate, block, bars, settings):
     if samples[-1] != end_sample:
         failures.append(f"{name}: the last event is at sample {samples[-1]}, not at the end {end_sample}")
 
+    return failures
+
+
+def check_listed_render(tool, workdir, args, channel=None):
+    """Runs the tool with the arguments and reads its MIDI file back: (failures, listed events,
+    path of the file). The tempo, rate and block size are those its listing's header names."""
+    midi_path = Path(workdir) / "render.mid"
+    run = subprocess.run([tool, *args, "--out", str(midi_path)], cwd=workdir, capture_output=True, text=True, timeout=300)
+    header = HEADER.search(run.stdout)
+    if run.returncode != 0 or not header:
+        return [f"{' '.join(args)}: quorva-render exited {run.returncode}: {run.stderr}"], [], midi_path
+
+    tempo, rate, block = header.groups()
+    bars = int(args[args.index("--bars") + 1])
+    name = f"{tempo} bpm, {rate} Hz, blocks of {block}"
+    failures = []
+
+    listed = parse_listing(run.stdout)
+    if not listed:
+        return [f"{name}: the listing holds no events"], [], midi_path
+
+    if channel is not None and any(message[1] != channel for _, _, message in listed):
+        failures.append(f"{name}: the listing holds events off channel {channel}")
+
+    end_sample = math.floor(float(rate) * 60.0 / float(tempo) * 4 * bars + 0.5)
     midi = mido.MidiFile(str(midi_path))
     if midi.ticks_per_beat != TICKS_PER_QUARTER or len(midi.tracks) != 1:
-        return failures + [f"{name}: {midi.ticks_per_beat} ticks per quarter note, {len(midi.tracks)} tracks"]
+        return failures + [f"{name}: {midi.ticks_per_beat} ticks per quarter note, {len(midi.tracks)} tracks"], listed, midi_path
 
     tick = 0
     in_file, metas = [], []
@@ -145,23 +169,43 @@ def check_render(tool, workdir, tempo, rate, block, bars, settings):
         if printed not in expected_positions:
             failures.append(f"{name}: event {index} printed at {printed}, expected {sorted(expected_positions)}")
 
+    return failures, listed, midi_path
+
+
+def check_same_as(tool, workdir, exported, state, tempo, bars):
+    failures, _, midi_path = check_listed_render(tool, workdir, ["--state", state, "--tempo", tempo, "--bars", bars])
+    if not failures and Path(exported).read_bytes() != midi_path.read_bytes():
+        failures.append(f"{exported} differs from quorva-render's file for the same state, {tempo} bpm and {bars} bars")
     return failures
 
 
 def main():
-    if len(sys.argv) != 2:
-        print(__doc__, file=sys.stderr)
-        return 2
+    parser = argparse.ArgumentParser(usage=__doc__)
+    parser.add_argument("tool")
+    parser.add_argument("--same-as")
+    parser.add_argument("--state")
+    parser.add_argument("--tempo")
+    parser.add_argument("--bars")
+    options = parser.parse_args()
 
-    tool = str(Path(sys.argv[1]).resolve())
-    failures = []
+    if options.same_as and not (options.state and options.tempo and options.bars):
+        parser.error("--same-as needs --state, --tempo and --bars")
+
+    tool = str(Path(options.tool).resolve())
     with tempfile.TemporaryDirectory() as workdir:
-        for render in RENDERS:
-            failures += check_render(tool, workdir, *render)
+        if options.same_as:
+            failures = check_same_as(tool, workdir, str(Path(options.same_as).resolve()),
+                                     str(Path(options.state).resolve()), options.tempo, options.bars)
+            checked = "1 export"
+        else:
+            failures = []
+            for render in RENDERS:
+                failures += check_render(tool, workdir, *render)
+            checked = f"{len(RENDERS)} renders"
 
     for failure in failures[:50]:
         print(failure)
-    print(f"{len(RENDERS)} renders checked, {len(failures)} failures")
+    print(f"{checked} checked, {len(failures)} failures")
     return 1 if failures else 0
 
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/HostDocument.h"
+#include "processor/MidiFileWriter.h"
 #include "processor/ParameterTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -31,13 +32,8 @@ struct Transport
     juce::int64 timeInSamples = 0;
 };
 
-/** One MIDI message with its sample position. The message keeps the time stamp the plug-in's
-    buffer gave it, its offset inside its block; `sample` is the position that counts. */
-struct MidiEvent
-{
-    juce::int64 sample = 0;   // inside the block, or absolute when collected over several blocks
-    juce::MidiMessage message;
-};
+/** The events the harness collects are those the clip render and the MIDI file writer take. */
+using quorva::MidiEvent;
 
 /** The maker's and the processor class's entries in the module's factory. */
 struct FactoryInfo

@@ -5,7 +5,7 @@
 #include "common/OutputFile.h"
 #include "common/StateFile.h"
 #include "hosting/HostHarness.h"
-#include "hosting/MidiFileExport.h"
+#include "processor/ClipRender.h"
 
 #include <charconv>
 #include <cmath>
@@ -19,7 +19,7 @@ using namespace quorva::tools;
 
 namespace
 {
-constexpr int quartersPerBar = 4;
+constexpr int quartersPerBar = ClipRenderSettings::quartersPerBar;
 
 const char* const usage = "quorva-render " QUORVA_VERSION R"( (QUORVA SEQ)
 
@@ -60,10 +60,11 @@ Examples:
 struct Options
 {
     juce::File bundle;
-    int bars = 4;
-    double tempo = 120.0;
-    double sampleRate = 48000.0;
-    int blockSize = 512;
+    // The editor's MIDI export plays with the same defaults, so both write the same file.
+    int bars = ClipRenderSettings{}.bars;
+    double tempo = ClipRenderSettings{}.bpm;
+    double sampleRate = ClipRenderSettings{}.sampleRate;
+    int blockSize = ClipRenderSettings{}.blockSize;
     juce::File midiFile, stateFile, saveStateFile;
     juce::StringArray edits;
     bool help = false, list = false;
@@ -311,16 +312,12 @@ int run (const Options& options)
         return fail ("cannot write the state file " + options.saveStateFile.getFullPathName());
 
     // Played from bar 1, then stopped at the end as a host stops: the plug-in ends what still sounds.
-    host.transport.playing = true;
-    const auto samplesPerBar = options.sampleRate * 60.0 / options.tempo * quartersPerBar;
-    const auto endSample = (juce::int64) std::llround (samplesPerBar * options.bars);
-    auto events = host.play (endSample);
-    const auto stopped = host.stop();
-    events.insert (events.end(), stopped.begin(), stopped.end());
+    const ClipRenderSettings clip { options.tempo, options.sampleRate, options.blockSize, options.bars };
+    const auto events = renderClip (host.plugin(), clip);
 
     // The files come first, so that a listing cut short cannot cost them.
     if (options.midiFile != juce::File()
-        && ! writeMidiFile (events, options.tempo, options.sampleRate, endSample, options.midiFile))
+        && ! replaceFileWithData (options.midiFile, midiFileBytes (events, options.tempo, options.sampleRate, clip.endSample())))
         return fail ("cannot write the MIDI file " + options.midiFile.getFullPathName());
 
     std::cout << host.description().name << " " << host.description().version << ": " << options.bars << " bar"

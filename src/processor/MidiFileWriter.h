@@ -1,9 +1,19 @@
 #pragma once
 
-#include "HostHarness.h"
+#include <juce_audio_basics/juce_audio_basics.h>
 
-namespace quorva::hosting
+#include <vector>
+
+namespace quorva
 {
+/** One MIDI message with its sample position. The message keeps the time stamp the plug-in's
+    buffer gave it, its offset inside its block; `sample` is the position that counts. */
+struct MidiEvent
+{
+    juce::int64 sample = 0;   // inside the block, or absolute when collected over several blocks
+    juce::MidiMessage message;
+};
+
 constexpr int ticksPerQuarterNote = 960;
 
 /** The MIDI file tick of an absolute sample position at a steady tempo. */
@@ -18,8 +28,7 @@ constexpr double slowestMidiFileTempo = 60.0e6 / 0xffffff;
     `endSample`, or at the last event if that comes later. */
 juce::MidiFile createMidiFile (const std::vector<MidiEvent>& events, double bpm, double sampleRate, juce::int64 endSample);
 
-/** Writes the events as a Standard MIDI File through a temporary file; false when it cannot,
-    also for a tempo slower than the file can hold. */
-bool writeMidiFile (const std::vector<MidiEvent>& events, double bpm, double sampleRate, juce::int64 endSample,
-                    const juce::File& file);
-} // namespace quorva::hosting
+/** The Standard MIDI File of createMidiFile as bytes; empty for a tempo slower than the file can
+    hold. */
+juce::MemoryBlock midiFileBytes (const std::vector<MidiEvent>& events, double bpm, double sampleRate, juce::int64 endSample);
+} // namespace quorva

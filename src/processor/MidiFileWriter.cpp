@@ -1,8 +1,8 @@
-#include "MidiFileExport.h"
+#include "MidiFileWriter.h"
 
 #include <cmath>
 
-namespace quorva::hosting
+namespace quorva
 {
 namespace
 {
@@ -50,26 +50,13 @@ juce::MidiFile createMidiFile (const std::vector<MidiEvent>& events, double bpm,
     return file;
 }
 
-bool writeMidiFile (const std::vector<MidiEvent>& events, double bpm, double sampleRate, juce::int64 endSample,
-                    const juce::File& file)
+juce::MemoryBlock midiFileBytes (const std::vector<MidiEvent>& events, double bpm, double sampleRate, juce::int64 endSample)
 {
     if (! (bpm >= slowestMidiFileTempo))
-        return false;
+        return {};
 
-    juce::TemporaryFile temporary (file);
-
-    {
-        juce::FileOutputStream stream (temporary.getFile());
-
-        if (! stream.openedOk() || ! createMidiFile (events, bpm, sampleRate, endSample).writeTo (stream))
-            return false;
-
-        stream.flush();
-
-        if (stream.getStatus().failed())
-            return false;
-    }
-
-    return temporary.overwriteTargetFileWithTemporary();
+    juce::MemoryOutputStream stream;
+    createMidiFile (events, bpm, sampleRate, endSample).writeTo (stream);
+    return stream.getMemoryBlock();
 }
-} // namespace quorva::hosting
+} // namespace quorva
