@@ -210,10 +210,20 @@ TEST_F (RenderToolTest, PlaysAFactoryPresetAsItsPresetFileWouldPlay)
     const auto& chain = *findFactoryPreset ("Chain Verse Chorus Bass");
     ASSERT_TRUE (file ("chain.quorvapreset").replaceWithData (chain.data, (size_t) chain.size));
 
+    // The same notes at the same samples; velocity humanize draws anew in every run.
+    const auto withoutVelocities = [] (const juce::String& listing)
+    {
+        auto lines = juce::StringArray::fromLines (listing);
+
+        for (auto& line : lines)
+            line = line.upToFirstOccurrenceOf (" vel ", false, false);
+
+        return lines;
+    };
     const auto byName = render ({ "--preset", chain.name, "--bars", "8" });
     const auto byFile = render ({ "--state", "chain.quorvapreset", "--bars", "8" });
     EXPECT_EQ (byName.exitCode, 0) << byName.err;
-    EXPECT_EQ (byName.out, byFile.out);
+    EXPECT_EQ (withoutVelocities (byName.out), withoutVelocities (byFile.out));
     EXPECT_TRUE (byName.out.contains ("note-on A2 (45)")) << byName.out;
 
     const std::pair<juce::StringArray, const char*> refused[] {
