@@ -4,6 +4,7 @@
 #include "BundleTestSupport.h"
 #include "support/TemporaryFolder.h"
 #include "state/DocumentReader.h"
+#include "state/FactoryPresets.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -191,6 +192,51 @@ TEST_F (RenderToolTest, ReadsEveryFormOfAState)
         const auto run = render ({ "--bars", "1", "--state", "project.state" });
         EXPECT_EQ (run.exitCode, 0) << run.err;
         EXPECT_TRUE (run.out.contains ("note-on E4 (64) vel 100")) << run.out;
+    }
+}
+
+TEST_F (RenderToolTest, PlaysAFactoryPresetAsItsPresetFileWouldPlay)
+{
+    const auto listed = render ({ "--list-presets" });
+    EXPECT_EQ (listed.exitCode, 0) << listed.err;
+
+    juce::StringArray names;
+
+    for (const auto& preset : factoryPresets())
+        names.add (preset.name);
+
+    EXPECT_EQ (juce::StringArray::fromLines (listed.out.trimEnd()), names);
+
+    const auto& chain = *findFactoryPreset ("Chain Verse Chorus Bass");
+    ASSERT_TRUE (file ("chain.quorvapreset").replaceWithData (chain.data, (size_t) chain.size));
+
+    // The same notes at the same samples; velocity humanize draws anew in every run.
+    const auto withoutVelocities = [] (const juce::String& listing)
+    {
+        auto lines = juce::StringArray::fromLines (listing);
+
+        for (auto& line : lines)
+            line = line.upToFirstOccurrenceOf (" vel ", false, false);
+
+        return lines;
+    };
+    const auto byName = render ({ "--preset", chain.name, "--bars", "8" });
+    const auto byFile = render ({ "--state", "chain.quorvapreset", "--bars", "8" });
+    EXPECT_EQ (byName.exitCode, 0) << byName.err;
+    EXPECT_EQ (withoutVelocities (byName.out), withoutVelocities (byFile.out));
+    EXPECT_TRUE (byName.out.contains ("note-on A2 (45)")) << byName.out;
+
+    const std::pair<juce::StringArray, const char*> refused[] {
+        { { "--preset", "chain verse chorus bass" },                       "no factory preset named 'chain verse chorus bass'" },
+        { { "--preset", chain.name, "--state", "chain.quorvapreset" },     "--preset and --state both give the state" },
+    };
+
+    for (const auto& [args, message] : refused)
+    {
+        const auto run = render (args);
+        EXPECT_EQ (run.exitCode, 1) << args.joinIntoString (" ");
+        EXPECT_TRUE (run.err.contains (message)) << run.err;
+        EXPECT_TRUE (run.out.isEmpty()) << run.out;
     }
 }
 

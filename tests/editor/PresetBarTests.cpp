@@ -1,8 +1,12 @@
 #include "GuiTestSupport.h"
 #include "editor/actions/PresetBar.h"
 #include "processor/StageSequencerAudioProcessor.h"
+#include "state/FactoryPresets.h"
+#include "unit/StateBytes.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace quorva::test
 {
@@ -42,6 +46,16 @@ struct PresetBarTest : ::testing::Test
     }
 
     int loadedPitch() const                         { return processor.getModel().pitch[0].load(); }
+    static int factoryCount()                       { return (int) factoryPresets().size(); }
+
+    /** Whether the processor holds exactly the factory preset: what it would save as a preset
+        is that preset's file. */
+    bool holdsFactoryPreset (int index)
+    {
+        const auto& preset = factoryPresets()[(size_t) index];
+        return processor.getCurrentPresetName() == preset.name
+            && savePresetState (processor).matches (preset.data, (size_t) preset.size);
+    }
     juce::File presetPath (const juce::String& name) const { return juce::File (folders.presetFolder.getFullPathName() + "/" + name + ".quorvapreset"); }
 
     juce::AlertWindow& saveDialog()
@@ -82,18 +96,32 @@ struct PresetBarTest : ::testing::Test
 };
 
 //============================================================================== list and arrows
-TEST_F (PresetBarTest, AnEmptyFolderDisablesArrowsAndDelete)
+TEST_F (PresetBarTest, AnEmptyFolderListsTheFactoryPresetsUnderTheirHeading)
 {
     open();
 
-    EXPECT_EQ (presetCombo.getNumItems(), 0);
+    ASSERT_GE (factoryCount(), 24);
+    EXPECT_TRUE (bar->getPresetNames().isEmpty());
+    EXPECT_EQ (presetCombo.getNumItems(), factoryCount());
     EXPECT_EQ (presetCombo.getText(), "");
     EXPECT_EQ (presetCombo.getSelectedId(), 0);
-    EXPECT_FALSE (prevPresetButton.isEnabled());
-    EXPECT_FALSE (nextPresetButton.isEnabled());
+    EXPECT_TRUE (prevPresetButton.isEnabled());
+    EXPECT_TRUE (nextPresetButton.isEnabled());
     EXPECT_FALSE (deletePresetButton.isEnabled());
 
-    click (nextPresetButton);
+    // The menu: the heading, then every factory preset by name in its order.
+    juce::StringArray shown;
+
+    for (juce::PopupMenu::MenuItemIterator items (*presetCombo.getRootMenu()); items.next();)
+        shown.add ((items.getItem().isSectionHeader ? "# " : "") + items.getItem().text);
+
+    juce::StringArray expected ("# FACTORY PRESETS");
+
+    for (const auto& preset : factoryPresets())
+        expected.add (preset.name);
+
+    EXPECT_EQ (shown, expected);
+
     click (deletePresetButton);
     EXPECT_EQ (bar->getDeleteDialog(), nullptr);
     EXPECT_EQ (presetsLoaded, 0);
@@ -113,24 +141,30 @@ TEST_F (PresetBarTest, OpeningSelectsTheCurrentPresetWithoutLoadingIt)
     EXPECT_NE (loadedPitch(), 61);
 }
 
-TEST_F (PresetBarTest, ArrowsWrapAroundAndLoadWhatTheySelect)
+// The arrows walk the user presets, then the factory presets, and wrap around from either end.
+TEST_F (PresetBarTest, ArrowsWalkThroughBothSectionsAndLoadWhatTheySelect)
 {
+    const int f = factoryCount();
     const struct
     {
         std::initializer_list<const char*> presets;
         int selectedBefore;
         bool next;
         int selectedAfter;
-        bool loads;
     } cases[] = {
-        { { "A", "B", "C" }, 0, true,  1, true },     // nothing selected: ">" takes the first
-        { { "A", "B", "C" }, 0, false, 3, true },     // "<" the last
-        { { "A", "B", "C" }, 3, true,  1, true },
-        { { "A", "B", "C" }, 1, false, 3, true },
-        { { "A", "B", "C" }, 2, true,  3, true },
-        { { "A", "B", "C" }, 2, false, 1, true },
-        { { "Only" },        1, true,  1, false },    // the same item again does not reload
-        { { "Only" },        1, false, 1, false },
+        { { "A", "B", "C" }, 0,     true,  1 },         // nothing selected: ">" takes the first
+        { { "A", "B", "C" }, 0,     false, 3 + f },     // "<" the last factory preset
+        { { "A", "B", "C" }, 2,     true,  3 },
+        { { "A", "B", "C" }, 3,     true,  4 },         // from the last user preset to the first factory preset
+        { { "A", "B", "C" }, 4,     false, 3 },         // and back
+        { { "A", "B", "C" }, 5,     true,  6 },
+        { { "A", "B", "C" }, 3 + f, true,  1 },         // the last factory preset wraps to the first user preset
+        { { "A", "B", "C" }, 1,     false, 3 + f },
+        { {},                0,     true,  1 },         // no user presets: the factory presets alone
+        { {},                0,     false, f },
+        { {},                f,     true,  1 },
+        { {},                1,     false, f },
+        { { "Only" },        1,     true,  2 },
     };
 
     for (const auto& c : cases)
@@ -144,15 +178,21 @@ TEST_F (PresetBarTest, ArrowsWrapAroundAndLoadWhatTheySelect)
 
         click (c.next ? nextPresetButton : prevPresetButton);
 
-        const auto label = juce::String (c.selectedBefore) + (c.next ? " >" : " <");
+        const int users = (int) c.presets.size();
+        const auto label = juce::String (users) + " user presets, " + juce::String (c.selectedBefore) + (c.next ? " >" : " <");
+        const bool factory = c.selectedAfter > users;
         EXPECT_EQ (presetCombo.getSelectedId(), c.selectedAfter) << label;
-        EXPECT_EQ (presetsLoaded, c.loads ? 1 : 0) << label;
+        EXPECT_EQ (presetsLoaded, 1) << label;
+        EXPECT_EQ (deletePresetButton.isEnabled(), ! factory) << label;
 
-        if (c.loads)
+        if (factory)
+        {
+            EXPECT_TRUE (holdsFactoryPreset (c.selectedAfter - users - 1)) << label;
+        }
+        else
         {
             EXPECT_EQ (loadedPitch(), 60 + c.selectedAfter - 1) << label;
             EXPECT_EQ (processor.getCurrentPresetName(), bar->getPresetNames()[c.selectedAfter - 1]) << label;
-            EXPECT_TRUE (deletePresetButton.isEnabled()) << label;
         }
 
         bar.reset();
@@ -213,6 +253,65 @@ TEST_F (PresetBarTest, AnUnreadablePresetLoadsNothingAndKeepsTheChoice)
     EXPECT_EQ (presetCombo.getText(), "Empty");
     EXPECT_EQ (processor.getCurrentPresetName(), "Before");
     EXPECT_FALSE (deletePresetButton.isEnabled());
+}
+
+//============================================================================== factory presets
+TEST_F (PresetBarTest, OpeningSelectsTheCurrentFactoryPresetWithoutLoadingIt)
+{
+    makePresets ({ "Mine" });
+    const auto& third = factoryPresets()[2];
+    processor.setCurrentPresetName (third.name);
+    open();
+
+    EXPECT_EQ (presetCombo.getSelectedId(), 1 + 3);
+    EXPECT_EQ (presetCombo.getText(), third.name);
+    EXPECT_FALSE (deletePresetButton.isEnabled());
+    EXPECT_EQ (presetsLoaded, 0);
+    EXPECT_FALSE (holdsFactoryPreset (2));
+}
+
+// A factory preset is read-only: it cannot be deleted, and saving offers its name for a user
+// preset, which the user section then lists beside the untouched factory preset.
+TEST_F (PresetBarTest, AFactoryPresetIsNeverDeletedAndSavesAsAUserPreset)
+{
+    makePresets ({ "Mine" });
+    open();
+    const auto& first = factoryPresets().front();
+
+    presetCombo.setSelectedId (2, juce::sendNotificationSync);
+    ASSERT_TRUE (holdsFactoryPreset (0));
+    EXPECT_FALSE (deletePresetButton.isEnabled());
+
+    bar->openDeleteDialog();
+    EXPECT_EQ (bar->getDeleteDialog(), nullptr);
+    bar->deleteSelectedPreset();
+    EXPECT_EQ (presetCombo.getSelectedId(), 2);
+
+    processor.setStageValue (0, 0, 99);
+    auto& dialog = saveDialog();
+    EXPECT_EQ (dialog.getTextEditor ("name")->getText(), first.name);
+    pressKey (dialog, juce::KeyPress (juce::KeyPress::returnKey));
+
+    EXPECT_TRUE (presetPath (first.name).existsAsFile());
+    EXPECT_EQ (bar->getPresetNames(), juce::StringArray (first.name, "Mine"));
+    EXPECT_EQ (presetCombo.getNumItems(), 2 + factoryCount());
+    EXPECT_EQ (presetCombo.getSelectedId(), 1);                   // the user's own, in the user section
+    EXPECT_TRUE (deletePresetButton.isEnabled());
+    EXPECT_EQ (processor.getCurrentPresetName(), first.name);
+
+    // The factory preset of that name still loads as it was.
+    presetCombo.setSelectedId (3, juce::sendNotificationSync);
+    EXPECT_TRUE (holdsFactoryPreset (0));
+    EXPECT_FALSE (deletePresetButton.isEnabled());
+
+    presetCombo.setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_EQ (loadedPitch(), 99);
+    EXPECT_TRUE (deletePresetButton.isEnabled());
+
+    // Saving with a user preset selected offers no name, as before.
+    auto& again = saveDialog();
+    EXPECT_EQ (again.getTextEditor ("name")->getText(), "");
+    pressKey (again, juce::KeyPress (juce::KeyPress::escapeKey));
 }
 
 //============================================================================== save dialog
@@ -286,7 +385,7 @@ TEST_F (PresetBarTest, SaveProblemsShowAWarningAfterTheDialogCloses)
 
         EXPECT_EQ (bar->getSaveDialog(), nullptr) << c.typed;
         EXPECT_EQ (warnings(), juce::StringArray (c.warning)) << c.typed;
-        EXPECT_EQ (presetCombo.getNumItems(), 0) << c.typed;
+        EXPECT_TRUE (bar->getPresetNames().isEmpty()) << c.typed;
 
         // The box has one "OK" and goes away with it.
         auto* box = alertWindowsTitled ("QUORVA SEQ").getFirst();
@@ -440,7 +539,7 @@ TEST_F (EditorPresetBarTest, TheEditorOpensOnTheCurrentPresetAndItsButtonsWork)
     EXPECT_TRUE (editor->deletePresetButton.isEnabled());
     EXPECT_NE (model().pitch[0].load(), 71);               // shown, not loaded again
 
-    click (editor->nextPresetButton);
+    click (editor->prevPresetButton);
     EXPECT_EQ (editor->presetCombo.getText(), "Alpha");
     EXPECT_EQ (model().pitch[0].load(), 70);
     EXPECT_EQ (processor().getCurrentPresetName(), "Alpha");
@@ -475,5 +574,58 @@ TEST_F (EditorPresetBarTest, ClosingTheEditorWithADialogOpenIsSafe)
 
         openEditor();
     }
+}
+} // namespace quorva::test
+
+namespace quorva::test
+{
+namespace
+{
+    void runMessagesFor (int milliseconds)
+    {
+        for (const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds; juce::Time::getMillisecondCounter() < end;)
+        {
+            deliverPendingMessages();
+            juce::Thread::sleep (5);
+        }
+    }
+} // namespace
+
+struct PresetListWindowTest : EditorTest {};
+
+// The list as a new user first opens it, in a real window: no user presets, the factory presets
+// under their heading. With QUORVA_EDITOR_PICTURES naming a folder the screen is kept there
+// as preset-list.png.
+TEST_F (PresetListWindowTest, TheOpenListOfAFreshInstanceShowsTheFactoryPresets)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+
+    ignoreXErrors();
+    editor->setTopLeftPosition (0, 0);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    editor->toFront (true);     // an open menu closes when its program loses the focus
+    runMessagesFor (300);
+
+    editor->presetCombo.showPopup();
+    runMessagesFor (500);
+
+    EXPECT_TRUE (editor->presetCombo.isPopupActive());
+    EXPECT_EQ (editor->presetCombo.getNumItems(), (int) factoryPresets().size());
+    EXPECT_FALSE (editor->deletePresetButton.isEnabled());
+
+    const juce::File folder (juce::SystemStats::getEnvironmentVariable ("QUORVA_EDITOR_PICTURES", {}));
+
+    if (folder.getFullPathName().isNotEmpty() && folder.createDirectory())
+    {
+        const auto command = "xwd -root -silent | /usr/bin/convert xwd:- png:" + folder.getChildFile ("preset-list.png").getFullPathName().quoted();
+        EXPECT_EQ (std::system (command.toRawUTF8()), 0) << command;
+    }
+
+    editor->presetCombo.hidePopup();
+    juce::PopupMenu::dismissAllActiveMenus();
+    runMessagesFor (100);
+    editor->removeFromDesktop();
 }
 } // namespace quorva::test

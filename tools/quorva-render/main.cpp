@@ -6,6 +6,7 @@
 #include "common/StateFile.h"
 #include "hosting/HostHarness.h"
 #include "processor/ClipRender.h"
+#include "state/FactoryPresets.h"
 
 #include <charconv>
 #include <cmath>
@@ -41,10 +42,13 @@ Options:
   --out FILE           write the events as a Standard MIDI File (960 ticks per quarter note)
   --state FILE         load a saved state first: the plug-in's state block as a host or a
                        preset file stores it, or a plain XML document (at most 1 MiB)
+  --preset NAME        load a factory preset first, by its name (see --list-presets);
+                       not with --state
   --set ID=VALUE       set a parameter after the state; repeatable. VALUE is a number, or for
                        choices and switches their text (on/off for switches)
   --save-state FILE    write the plug-in's state block after the edits
   --list               list the parameter ids with their ranges and defaults, then exit
+  --list-presets       list the factory presets' names, then exit
   --help               show this text
 
 Numbers are decimal. The files are written before the listing is printed, and only over a
@@ -55,6 +59,7 @@ Examples:
   quorva-render --bars 2 --set stage3_pitch=64 --set global_rate=1/8T --out pattern.mid
   quorva-render --set scale_on=on --set scale_type="Natural Minor" --save-state minor.state
   quorva-render --state minor.state --tempo 96 --out minor.mid
+  quorva-render --preset "Bass Acid Slide" --bars 8 --out acid.mid
 )";
 
 struct Options
@@ -66,8 +71,9 @@ struct Options
     double sampleRate = ClipRenderSettings{}.sampleRate;
     int blockSize = ClipRenderSettings{}.blockSize;
     juce::File midiFile, stateFile, saveStateFile;
+    juce::String factoryPreset;
     juce::StringArray edits;
-    bool help = false, list = false;
+    bool help = false, list = false, listPresets = false;
 };
 
 int fail (const juce::String& message)
@@ -118,10 +124,11 @@ bool parseOptions (const juce::StringArray& args, Options& options, juce::String
 
         if (arg == "--help" || arg == "-h")    { options.help = true; continue; }
         if (arg == "--list")                   { options.list = true; continue; }
+        if (arg == "--list-presets")           { options.listPresets = true; continue; }
 
         const bool takesFile = arg == "--bundle" || arg == "--out" || arg == "--state" || arg == "--save-state";
         const bool takesValue = takesFile || arg == "--bars" || arg == "--tempo" || arg == "--sample-rate"
-                             || arg == "--block-size" || arg == "--set";
+                             || arg == "--block-size" || arg == "--set" || arg == "--preset";
         juce::String value;
 
         if (! takeOptionValue (args, i, takesValue, takesFile, value, error))
@@ -146,13 +153,14 @@ bool parseOptions (const juce::StringArray& args, Options& options, juce::String
         else if (arg == "--state")          options.stateFile = file();
         else if (arg == "--save-state")     options.saveStateFile = file();
         else if (arg == "--set")            options.edits.add (value);
+        else if (arg == "--preset")         options.factoryPreset = value;
         else if (arg == "--bars")           { if (! number (1, 10000, true, options.bars)) return false; }
         else if (arg == "--tempo")          { if (! number (1, 999, false, options.tempo)) return false; }
         else if (arg == "--sample-rate")    { if (! number (8000, 768000, false, options.sampleRate)) return false; }
         else if (arg == "--block-size")     { if (! number (1, 65536, true, options.blockSize)) return false; }
     }
 
-    if (options.bundle == juce::File() && ! options.help && ! options.list)
+    if (options.bundle == juce::File() && ! options.help && ! options.list && ! options.listPresets)
     {
         options.bundle = defaultBundle();
 
@@ -177,6 +185,18 @@ juce::String decimalText (double value)
 /** What can be refused before the plug-in plays. */
 bool checkOptions (Options& options, juce::String& error)
 {
+    if (options.factoryPreset.isNotEmpty() && options.stateFile != juce::File())
+    {
+        error = "--preset and --state both give the state: use one of them";
+        return false;
+    }
+
+    if (options.factoryPreset.isNotEmpty() && findFactoryPreset (options.factoryPreset) == nullptr)
+    {
+        error = "no factory preset named '" + options.factoryPreset + "' (see --list-presets)";
+        return false;
+    }
+
     if (options.midiFile != juce::File() && options.tempo < slowestMidiFileTempo)
     {
         error = "--tempo " + decimalText (options.tempo) + " is too slow for --out: the slowest tempo a MIDI file can hold is "
@@ -290,6 +310,9 @@ int run (const Options& options)
     if (options.stateFile != juce::File() && ! readStateFile (options.stateFile, state, error))
         return fail (error);
 
+    if (const auto* preset = findFactoryPreset (options.factoryPreset))
+        state.replaceAll (preset->data, (size_t) preset->size);
+
     HostHarness host;
 
     if (! host.load (options.bundle, options.sampleRate, options.blockSize, error))
@@ -356,6 +379,14 @@ int runCommand (const juce::StringArray& args)
     if (options.list)
     {
         listParameters();
+        return 0;
+    }
+
+    if (options.listPresets)
+    {
+        for (const auto& preset : factoryPresets())
+            std::cout << preset.name << "\n";
+
         return 0;
     }
 

@@ -1,12 +1,26 @@
 #include "PresetBar.h"
 
 #include "../../processor/StageSequencerAudioProcessor.h"
+#include "../../state/FactoryPresets.h"
 
 namespace quorva
 {
+namespace
+{
+    juce::StringArray factoryPresetNames()
+    {
+        juce::StringArray names;
+
+        for (const auto& preset : factoryPresets())
+            names.add (preset.name);
+
+        return names;
+    }
+} // namespace
+
 PresetBar::PresetBar (StageSequencerAudioProcessor& processor, const UserFolders& folders, Controls c,
                       std::function<void()> presetLoaded)
-    : controls (c), onPresetLoaded (std::move (presetLoaded)),
+    : controls (c), onPresetLoaded (std::move (presetLoaded)), factoryNames (factoryPresetNames()),
       library (processor, folders, [this, owner = &processor]
       {
           const auto selected = selectedPresetName();
@@ -44,34 +58,70 @@ void PresetBar::refreshPresetList (const juce::String& nameToSelect)
     const juce::ScopedValueSetter<bool> ignoring (ignorePresetComboChange, true);
 
     // Refilling a long list costs far more than comparing it.
-    if (names != presetNames)
+    if (names != presetNames || combo.getNumItems() != names.size() + factoryNames.size())
     {
         combo.clear (juce::dontSendNotification);
         presetNames = names;
         combo.addItemList (presetNames, 1);
+
+        if (! factoryNames.isEmpty())
+        {
+            combo.addSectionHeading (factoryHeading);
+            combo.addItemList (factoryNames, presetNames.size() + 1);
+        }
     }
 
-    // Names are file names: at most one matches.
-    combo.setSelectedId (presetNames.indexOf (nameToSelect) + 1, juce::dontSendNotification);
+    // User preset names are file names, and factory preset names differ from each other: at
+    // most one matches in each section, and the user's own comes first.
+    const auto userIndex = presetNames.indexOf (nameToSelect);
+    const auto factoryIndex = factoryNames.indexOf (nameToSelect);
+    combo.setSelectedId (userIndex >= 0 ? userIndex + 1 : (factoryIndex >= 0 ? presetNames.size() + factoryIndex + 1 : 0),
+                         juce::dontSendNotification);
 
-    controls.deletePresetButton.setEnabled (combo.getSelectedId() > 0);
-    controls.prevPresetButton.setEnabled (! presetNames.isEmpty());
-    controls.nextPresetButton.setEnabled (! presetNames.isEmpty());
+    const auto selected = selectedPreset();
+    controls.deletePresetButton.setEnabled (selected.has_value() && ! selected->factory);
+    controls.prevPresetButton.setEnabled (listedCount() > 0);
+    controls.nextPresetButton.setEnabled (listedCount() > 0);
+}
+
+int PresetBar::listedCount() const noexcept
+{
+    return presetNames.size() + factoryNames.size();
+}
+
+std::optional<PresetBar::ListedPreset> PresetBar::presetWithId (int itemId) const
+{
+    const auto position = itemId - 1;
+
+    if (juce::isPositiveAndBelow (position, presetNames.size()))
+        return ListedPreset { presetNames[position], false };
+
+    if (juce::isPositiveAndBelow (position - presetNames.size(), factoryNames.size()))
+        return ListedPreset { factoryNames[position - presetNames.size()], true };
+
+    return {};
+}
+
+std::optional<PresetBar::ListedPreset> PresetBar::selectedPreset() const
+{
+    return presetWithId (controls.presetCombo.getSelectedId());
 }
 
 juce::String PresetBar::selectedPresetName() const
 {
-    return presetNames[controls.presetCombo.getSelectedId() - 1];
+    const auto selected = selectedPreset();
+    return selected.has_value() ? selected->name : juce::String();
 }
 
 void PresetBar::loadSelectedPreset()
 {
-    const auto position = controls.presetCombo.getSelectedId() - 1;
+    const auto selected = selectedPreset();
 
-    if (! juce::isPositiveAndBelow (position, presetNames.size()) || ! library.loadPreset (presetNames[position]))
+    if (! selected.has_value()
+        || ! (selected->factory ? library.loadFactoryPreset (selected->name) : library.loadPreset (selected->name)))
         return;
 
-    controls.deletePresetButton.setEnabled (true);
+    controls.deletePresetButton.setEnabled (! selected->factory);
 
     if (onPresetLoaded != nullptr)
         onPresetLoaded();
@@ -79,12 +129,12 @@ void PresetBar::loadSelectedPreset()
 
 void PresetBar::deleteSelectedPreset()
 {
-    const auto position = controls.presetCombo.getSelectedId() - 1;
+    const auto selected = selectedPreset();
 
-    if (! juce::isPositiveAndBelow (position, presetNames.size()))
+    if (! selected.has_value() || selected->factory)
         return;
 
-    library.deletePreset (presetNames[position]);
+    library.deletePreset (selected->name);
     refreshPresetList ({});
 }
 
@@ -105,7 +155,7 @@ void PresetBar::selectNextPreset()      { stepSelection (1); }
 
 void PresetBar::stepSelection (int direction)
 {
-    const int count = presetNames.size();
+    const int count = listedCount();
 
     if (count == 0)
         return;
@@ -122,7 +172,9 @@ void PresetBar::openSaveDialog()
     savePresetDialog.reset();
     savePresetDialog = std::make_unique<juce::AlertWindow> ("Save QUORVA Preset", "Enter a name for this preset:",
                                                             juce::MessageBoxIconType::NoIcon);
-    savePresetDialog->addTextEditor ("name", {}, "Preset Name:");
+    // A factory preset is saved as a user preset: its name is offered, to keep or change.
+    const auto selected = selectedPreset();
+    savePresetDialog->addTextEditor ("name", selected.has_value() && selected->factory ? selected->name : juce::String(), "Preset Name:");
     savePresetDialog->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
     savePresetDialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
 
@@ -135,7 +187,9 @@ void PresetBar::openSaveDialog()
 
 void PresetBar::openDeleteDialog()
 {
-    if (controls.presetCombo.getSelectedId() <= 0)
+    const auto selected = selectedPreset();
+
+    if (! selected.has_value() || selected->factory)
         return;
 
     deletePresetDialog.reset();

@@ -4,10 +4,14 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 namespace quorva
 {
-/** What the preset bar's controls do: the combo lists the presets and loads the one picked,
-    the arrows step through them with wrap-around, "SAVE" and "DELETE" ask through modal dialogs.
+/** What the preset bar's controls do: the combo lists the user presets, then the factory
+    presets under a heading of their own, and loads the one picked; the arrows step through both
+    with wrap-around; "SAVE" and "DELETE" ask through modal dialogs. A factory preset is never
+    deleted or overwritten: saving while one is selected offers its name for a user preset.
     The controls belong to the editor, which must keep them alive for as long as this bar. */
 class PresetBar
 {
@@ -29,10 +33,11 @@ public:
     /** Closes an open dialog; its completion then finds no bar and does nothing. */
     ~PresetBar();
 
-    /** Rebuilds the list from the folder and selects nameToSelect when it is there (nothing
-        otherwise), without loading anything; enables the arrows and "DELETE" to match. Runs
-        again by itself when the one-time copy of the legacy presets has added presets, keeping
-        the selected preset, or selecting the processor's current preset when none is. */
+    /** Rebuilds the list from the folder and selects nameToSelect when it is there (the user
+        preset when both sections hold it; nothing when neither does), without loading anything;
+        enables the arrows and "DELETE" to match. Runs again by itself when the one-time copy of
+        the legacy presets has added presets, keeping the selected preset, or selecting the
+        processor's current preset when none is. */
     void refreshPresetList (const juce::String& nameToSelect);
 
     void loadSelectedPreset();
@@ -48,6 +53,9 @@ public:
     void openSaveDialog();
     void openDeleteDialog();
 
+    static constexpr const char* factoryHeading = "FACTORY PRESETS";
+
+    /** The user presets' names in list order; the factory presets follow them in the combo. */
     const juce::StringArray& getPresetNames() const noexcept    { return presetNames; }
     juce::AlertWindow* getSaveDialog() const noexcept           { return savePresetDialog.get(); }
     juce::AlertWindow* getDeleteDialog() const noexcept         { return deletePresetDialog.get(); }
@@ -55,8 +63,18 @@ public:
 private:
     using DialogMember = std::unique_ptr<juce::AlertWindow> PresetBar::*;
 
+    struct ListedPreset
+    {
+        juce::String name;
+        bool factory = false;
+    };
+
+    /** The preset listed under a combo item ID: user presets from 1, factory presets after them. */
+    std::optional<ListedPreset> presetWithId (int itemId) const;
+    std::optional<ListedPreset> selectedPreset() const;
     /** The selected preset's name; empty when none is selected. */
     juce::String selectedPresetName() const;
+    int listedCount() const noexcept;
     void stepSelection (int direction);
     void showModal (DialogMember dialog, std::function<void (PresetBar&, int result)> onResult);
     static void showWarning (const juce::String& message);
@@ -65,6 +83,7 @@ private:
     std::function<void()> onPresetLoaded;
 
     juce::StringArray presetNames;
+    const juce::StringArray factoryNames;
     bool ignorePresetComboChange = false;
     std::unique_ptr<juce::AlertWindow> savePresetDialog, deletePresetDialog;
 

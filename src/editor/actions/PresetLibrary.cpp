@@ -3,6 +3,7 @@
 #include "PresetOrder.h"
 #include "SafeFileIO.h"
 #include "../../processor/StageSequencerAudioProcessor.h"
+#include "../../state/FactoryPresets.h"
 
 #include <algorithm>
 #include <cstring>
@@ -305,10 +306,26 @@ bool PresetLibrary::loadPreset (const juce::String& name)
     if (! readWholeFile (presetFile (name), maxPresetFileSize, content) || content.isEmpty())
         return false;
 
-    processor.setPresetState (content.getData(), (int) content.getSize());
+    applyPreset (content.getData(), (int) content.getSize(), name);
+    return true;
+}
+
+bool PresetLibrary::loadFactoryPreset (const juce::String& name)
+{
+    const auto* preset = findFactoryPreset (name);
+
+    if (preset == nullptr)
+        return false;
+
+    applyPreset (preset->data, preset->size, preset->name);
+    return true;
+}
+
+void PresetLibrary::applyPreset (const void* data, int size, const juce::String& name)
+{
+    processor.setPresetState (data, size);
     processor.setCurrentPresetName (name);
     processor.announceParameterValues();
-    return true;
 }
 
 void PresetLibrary::deletePreset (const juce::String& name)

@@ -78,6 +78,10 @@ public:
         False, with nothing changed, when the file cannot be read, is empty or is too large. */
     bool loadPreset (const juce::String& name);
 
+    /** Loads the factory preset of that name as loadPreset loads a file; false, with nothing
+        changed, when there is none. */
+    bool loadFactoryPreset (const juce::String& name);
+
     /** Deletes the preset's file (never a folder), and clears the processor's current preset
         name when it names this preset. */
     void deletePreset (const juce::String& name);
@@ -92,6 +96,8 @@ private:
     /** preset folder / (name + extension), or an empty file for a name that would leave the
         folder or when there is no folder. */
     juce::File presetFile (const juce::String& name);
+    /** What loading a preset does with its bytes, from a file or from the factory presets. */
+    void applyPreset (const void* data, int size, const juce::String& name);
     void startLegacyCopy (juce::Array<juce::File> legacyPresets, const juce::File& folder, const juce::File& marker);
     static void writeMigrationMarker (const juce::File& marker);
 
