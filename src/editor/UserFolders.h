@@ -12,8 +12,8 @@ struct UserFolders
     juce::File settingsFolder;      // holds "UI Settings.xml"
     juce::File presetFolder;        // user presets
     juce::File legacyPresetFolder;  // presets of older versions, read only
-    juce::File exportFolder;        // where a MIDI export is first offered to be saved
-    juce::File exportCacheFolder;   // MIDI files written for dragging out of the editor
+    juce::File exportFolder {};     // where a MIDI export is first offered to be saved
+    juce::File exportCacheFolder {};  // MIDI files written for dragging out of the editor
 
     /** application data / "Marrowton" / "QUORVA SEQ", documents / "Marrowton" / "QUORVA SEQ" /
         "Presets", application data / "MARROWTON" / "QUORVA SEQ" / "Presets", the documents

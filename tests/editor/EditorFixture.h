@@ -44,7 +44,8 @@ struct TemporaryFolders
 
     TemporaryFolder temporary { "quorva-editor-test" };
     const juce::File root = temporary.folder;
-    UserFolders folders { root.getChildFile ("settings"), root.getChildFile ("presets"), root.getChildFile ("legacy") };
+    UserFolders folders { root.getChildFile ("settings"), root.getChildFile ("presets"), root.getChildFile ("legacy"),
+                          root.getChildFile ("exports"), root.getChildFile ("export-cache") };
 };
 
 /** A processor in-process with an editor open on it, headless. */

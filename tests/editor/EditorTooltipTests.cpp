@@ -37,7 +37,12 @@ using EditorTooltipTest = EditorTest;
 // Pointing at any control, or at the value it shows, tells what it does.
 TEST_F (EditorTooltipTest, EveryControlAndItsValueShowATip)
 {
-    for (auto* child : editor->scaledContent.getChildren())
+    // The export control groups a button and its bar count: each of them is a control of its own.
+    auto controls = editor->scaledContent.getChildren();
+    controls.removeFirstMatchingValue (&editor->midiExport);
+    controls.addArray (editor->midiExport.getChildren());
+
+    for (auto* child : controls)
     {
         if (! isInteractiveControl (*child))
         {
