@@ -20,6 +20,11 @@ StageSequencerAudioProcessor::StageSequencerAudioProcessor()
 
     engineRandom.setSeed (random.nextInt64());
 
+    // Room for a block's incoming MIDI while keys are taken out of it (about 3500 short
+    // messages, far more than a keyboard sends in a block), so that the audio thread need not
+    // make any.
+    incomingEvents.ensureSize (32768);
+
     // Bulk changes are announced from the message thread; a processor made where there is none
     // (a command-line tool, a test) has nobody to announce them to.
     if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
