@@ -61,6 +61,10 @@ void StageSequencerAudioProcessor::prepareToPlay (double sampleRate, int)
     currentSampleRate = sampleRate;
     lv2Transport.reset();
     resetPlaybackState();
+
+    // The walk starts afresh, and so does the own clock: a running one starts over from pulse 0
+    // in the next block, with the chain from its start.
+    ownClock.stop();
 }
 
 bool StageSequencerAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
