@@ -67,7 +67,7 @@ bool StageSequencerAudioProcessor::setAsideIncomingKeys (juce::MidiBuffer& midiB
     return true;
 }
 
-void StageSequencerAudioProcessor::takeKey (const MidiOut& midiOut, KeyAction action, const juce::MidiMessageMetadata& event, int sample) noexcept
+void StageSequencerAudioProcessor::takeKey (const MidiOut& midiOut, Block& whole, KeyAction action, const juce::MidiMessageMetadata& event, int sample) noexcept
 {
     const auto e = noteEventOf (event);
     const bool triggers = keyModeField.clamped (model.keyMode) == keysTrigger;
@@ -85,7 +85,7 @@ void StageSequencerAudioProcessor::takeKey (const MidiOut& midiOut, KeyAction ac
             keyGateOpen = true;
 
             if (usesOwnClock())
-                startOwnClock (midiOut, sample);
+                startOwnClock (midiOut, whole, sample);
         }
 
         return;
@@ -97,7 +97,7 @@ void StageSequencerAudioProcessor::takeKey (const MidiOut& midiOut, KeyAction ac
     if (! heldKeys.empty())
         keyNote = heldKeys.latest();
     else if (triggers && keyGateOpen && ! model.latch)
-        closeKeyGate (midiOut, sample);
+        closeKeyGate (midiOut, whole, sample);
 }
 
 void StageSequencerAudioProcessor::releaseTakenKeys (const juce::MidiBuffer& midiBuffer) noexcept
@@ -133,7 +133,7 @@ bool StageSequencerAudioProcessor::usesOwnClock() const noexcept
     return clockSourceField.clamped (model.clockSource) == clockOwn;
 }
 
-void StageSequencerAudioProcessor::followPlaySettings (const MidiOut& midiOut, const Position& transport) noexcept
+void StageSequencerAudioProcessor::followPlaySettings (const MidiOut& midiOut, Block& whole, const Position& transport) noexcept
 {
     const int source = clockSourceField.clamped (model.clockSource);
     const int keys = keyModeField.clamped (model.keyMode);
@@ -152,13 +152,13 @@ void StageSequencerAudioProcessor::followPlaySettings (const MidiOut& midiOut, c
         ownClock.stop();
 
         if (playedSinceStop)
-            stopPlayback (midiOut);
+            stopPlayback (midiOut, whole, 0);
     }
 
     if (keys != keysTrigger)
         keyGateOpen = false;
     else if (keyGateOpen && (runSwitchedOff || (heldKeys.empty() && ! model.latch)))
-        closeKeyGate (midiOut, 0);
+        closeKeyGate (midiOut, whole, 0);
 
     if (source != clockOwn)
         return;
@@ -166,37 +166,44 @@ void StageSequencerAudioProcessor::followPlaySettings (const MidiOut& midiOut, c
     const bool shouldRun = keys == keysTrigger ? keyGateOpen : run;
 
     if (shouldRun && ! ownClock.isRunning())
-        startOwnClock (midiOut, 0);
+        startOwnClock (midiOut, whole, 0);
     else if (! shouldRun)
         ownClock.stop();
 }
 
-void StageSequencerAudioProcessor::startOwnClock (const MidiOut& midiOut, int sample) noexcept
+void StageSequencerAudioProcessor::startOwnClock (const MidiOut& midiOut, Block& whole, int sample) noexcept
 {
     // Starting over while the walk moved ends it first, as a stop and a start of the host would.
     if (playedSinceStop)
-        stopPlayback (midiOut.from (sample));
+        stopPlayback (midiOut, whole, sample);
 
     ownClock.start();
 }
 
-void StageSequencerAudioProcessor::closeKeyGate (const MidiOut& midiOut, int sample) noexcept
+void StageSequencerAudioProcessor::closeKeyGate (const MidiOut& midiOut, Block& whole, int sample) noexcept
 {
     keyGateOpen = false;
 
     // The own clock stops, and the stretch from here on ends the playback; the host's walk goes
     // on unheard, so only what sounds ends here.
     if (usesOwnClock())
+    {
         ownClock.stop();
-    else
-        endNoteAndGlide (midiOut.from (sample));
+        return;
+    }
+
+    endNoteAndGlide (midiOut.from (sample));
+    whole.glideCut = std::min (whole.glideCut, sample);
 }
 
-void StageSequencerAudioProcessor::stopPlayback (const MidiOut& midiOut) noexcept
+void StageSequencerAudioProcessor::stopPlayback (const MidiOut& midiOut, Block& whole, int sample) noexcept
 {
-    handleStop (midiOut);
+    handleStop (midiOut.from (sample));
     playedSinceStop = false;
     stopSentInBlock = true;
+
+    // A stop ends the glide: its remaining steps would bend the pitch again after the centring.
+    whole.glideCut = std::min (whole.glideCut, sample);
 }
 
 StageSequencerAudioProcessor::Position StageSequencerAudioProcessor::positionAt (const Position& transport, int sample) const noexcept
@@ -220,7 +227,7 @@ StageSequencerAudioProcessor::Position StageSequencerAudioProcessor::positionAt 
     return shifted;
 }
 
-void StageSequencerAudioProcessor::playStretch (const MidiOut& midiOut, const Position& transport, int from, int to) noexcept
+void StageSequencerAudioProcessor::playStretch (const MidiOut& midiOut, Block& whole, const Position& transport, int from, int to) noexcept
 {
     if (to <= from)
         return;
@@ -229,16 +236,14 @@ void StageSequencerAudioProcessor::playStretch (const MidiOut& midiOut, const Po
     Block block;
     block.numSamples = to - from;
     block.dropsTriggers = keyModeField.clamped (model.keyMode) == keysTrigger && ! keyGateOpen;
-    planGlide (block);
     block.dueNoteOff = findDueNoteOff (block.numSamples);
 
     const auto position = positionAt (transport, from);
 
-    // A stop ends the glide: its remaining steps would bend the pitch again after the centring.
     if (position.hasValue() && ! position->getIsPlaying())
     {
         if (! stopSentInBlock)
-            stopPlayback (stretchOut);
+            stopPlayback (midiOut, whole, from);
 
         return;
     }
@@ -252,8 +257,10 @@ void StageSequencerAudioProcessor::playStretch (const MidiOut& midiOut, const Po
     }
 
     sendDueNoteOff (stretchOut, block, block.numSamples);
-    sendGlideBends (stretchOut, block);
     ownClock.advance (block.numSamples);
+
+    if (block.glideCut < block.numSamples)
+        whole.glideCut = std::min (whole.glideCut, from + block.glideCut);
 }
 
 void StageSequencerAudioProcessor::publishPlayState() noexcept

@@ -27,9 +27,14 @@ void StageSequencerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffe
     flushOrphans (midiOut);
     followOutputChannel (midiOut);
 
+    // A running glide bends over the whole block, up to where a new pitch or a stop cuts it.
+    Block whole;
+    whole.numSamples = numSamples;
+    planGlide (whole);
+
     const auto transport = readTransport (numSamples);
     stopSentInBlock = false;
-    followPlaySettings (midiOut, transport);
+    followPlaySettings (midiOut, whole, transport);
 
     // A key acts at its own sample: the block is played in stretches between the keys it takes,
     // each one as a block of its own. Everything else passes through at its own sample.
@@ -48,13 +53,14 @@ void StageSequencerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffe
             }
 
             const int at = std::clamp (event.samplePosition, from, numSamples);
-            playStretch (midiOut, transport, from, at);
+            playStretch (midiOut, whole, transport, from, at);
             from = at;
-            takeKey (midiOut, action, event, at);
+            takeKey (midiOut, whole, action, event, at);
         }
     }
 
-    playStretch (midiOut, transport, from, numSamples);
+    playStretch (midiOut, whole, transport, from, numSamples);
+    sendGlideBends (midiOut, whole);
     publishPlayState();
 }
 

@@ -166,14 +166,14 @@ private:
 
     bool setAsideIncomingKeys (juce::MidiBuffer& midi) noexcept;
     KeyAction keyActionFor (const juce::MidiMessageMetadata& event) const noexcept;
-    void takeKey (const MidiOut& midi, KeyAction action, const juce::MidiMessageMetadata& event, int sample) noexcept;
+    void takeKey (const MidiOut& midi, Block& whole, KeyAction action, const juce::MidiMessageMetadata& event, int sample) noexcept;
     void releaseTakenKeys (const juce::MidiBuffer& midi) noexcept;
-    void followPlaySettings (const MidiOut& midi, const Position& transport) noexcept;
-    void startOwnClock (const MidiOut& midi, int sample) noexcept;
-    void closeKeyGate (const MidiOut& midi, int sample) noexcept;
-    void stopPlayback (const MidiOut& midi) noexcept;
+    void followPlaySettings (const MidiOut& midi, Block& whole, const Position& transport) noexcept;
+    void startOwnClock (const MidiOut& midi, Block& whole, int sample) noexcept;
+    void closeKeyGate (const MidiOut& midi, Block& whole, int sample) noexcept;
+    void stopPlayback (const MidiOut& midi, Block& whole, int sample) noexcept;
     Position positionAt (const Position& transport, int sample) const noexcept;
-    void playStretch (const MidiOut& midi, const Position& transport, int from, int to) noexcept;
+    void playStretch (const MidiOut& midi, Block& whole, const Position& transport, int from, int to) noexcept;
     int currentKeyOffset() const noexcept;
     bool usesOwnClock() const noexcept;
     void publishPlayState() noexcept;

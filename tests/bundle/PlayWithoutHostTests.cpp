@@ -208,6 +208,7 @@ TEST_P (PlayWithoutHost, KeysTransposeTheNotesThatStartFromTheirSampleOn)
         { "releasing a key pressed before the last changes nothing",
           { keyOn (3000, 62), keyOn (9000, 65), keyOff (15000, 62) }, { 60, 62, 65, 65, 65, 65, 65, 65 } },
         { "a key at a note's sample transposes that note", { keyOn (12000, 67), keyOn (29999, 59) }, { 60, 60, 67, 67, 67, 59, 59, 59 } },
+        { "a key just after a note, in the same block, leaves that note", { keyOn (12100, 67) }, { 60, 60, 60, 67, 67, 67, 67, 67 } },
         { "scale quantize keeps the notes in the scale", { keyOn (9000, 61), keyOn (15000, 63), keyOn (21000, 64) },
           { 60, 60, 60, 62, 64, 64, 64, 64 }, true },
         { "the reference key is no transposition", { keyOn (3000, 60), keyOn (9000, 36) }, { 60, 72, 48, 48, 48, 48, 48, 48 }, false, 48 },
