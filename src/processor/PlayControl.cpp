@@ -1,6 +1,8 @@
 #include "EngineBlock.h"
 #include "../state/GlobalFields.h"
 
+#include <algorithm>
+
 namespace quorva
 {
 namespace
@@ -52,12 +54,7 @@ bool StageSequencerAudioProcessor::setAsideIncomingKeys (juce::MidiBuffer& midiB
     if (keyModeField.clamped (model.keyMode) == keysOff && ! consumedKeys.any())
         return false;
 
-    bool any = false;
-
-    for (const auto event : midiBuffer)
-        any = any || noteEventOf (event).isNote;
-
-    if (! any)
+    if (std::none_of (midiBuffer.begin(), midiBuffer.end(), [] (const auto& event) { return noteEventOf (event).isNote; }))
         return false;
 
     // The buffer gets back what passes through, which never needs more room than it had.
