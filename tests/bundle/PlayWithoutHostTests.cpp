@@ -54,14 +54,15 @@ std::vector<Note> sequencerNotes (const std::vector<MidiEvent>& events, juce::in
 
 /** The default pattern's notes (gate 3/4 of the pulse), with each note-on given as (sample,
     note), each ending at its gate or at `cut` when that comes first. */
-std::vector<Note> defaultPatternNotes (const std::vector<std::pair<juce::int64, int>>& ons, juce::int64 cut, juce::int64 end)
+std::vector<Note> defaultPatternNotes (const std::vector<std::pair<juce::int64, int>>& ons, juce::int64 cut, juce::int64 end,
+                                       int pulse = pulseSamples)
 {
     std::vector<Note> notes;
 
     for (size_t i = 0; i < ons.size(); ++i)
     {
         const auto [sample, note] = ons[i];
-        auto off = std::min (sample + pulseSamples * 3 / 4, cut);
+        auto off = std::min (sample + pulse * 3 / 4, cut);
 
         if (i + 1 < ons.size())
             off = std::min (off, ons[i + 1].first);
@@ -85,11 +86,11 @@ bool set (hosting::HostHarness& host, const std::vector<std::pair<const char*, j
     return true;
 }
 
-/** No note event of the keyboard's came through. */
+/** No note event of the keyboard's came through: only the sequencer's, on channel 1. */
 void expectKeysTaken (const std::vector<MidiEvent>& events)
 {
     for (const auto& event : events)
-        EXPECT_FALSE (event.message.isNoteOnOrOff() && event.message.getChannel() == keyChannel) << event.message.getDescription();
+        EXPECT_FALSE (event.message.isNoteOnOrOff() && event.message.getChannel() != 1) << event.message.getDescription();
 }
 
 using PlayWithoutHost = EveryFormatTest;
@@ -384,6 +385,29 @@ TEST_P (PlayWithoutHost, KeysAreTakenOutAndEverythingElsePassesThroughAtItsOwnSa
             }
         }
     }
+}
+
+TEST_P (PlayWithoutHost, PlaySettingsRoundTripThroughAHostProject)
+{
+    ASSERT_TRUE (set (host, { { "play_clock", "Own" }, { "play_run", "on" }, { "play_tempo", "150" }, { "play_keys", "Transpose" },
+                              { "play_key_channel", "16" }, { "play_reference_key", "48" }, { "play_latch", "on" } }));
+    host.transport.playing = false;
+    host.transport.reportsTempo = false;
+    host.processBlock (512);
+    const auto saved = host.getPluginState();
+
+    hosting::HostHarness reopened;
+    juce::String error;
+    ASSERT_TRUE (reopened.load (builtBundle (format()), 48000.0, 512, error)) << error;
+    reopened.setPluginState (saved);
+    EXPECT_EQ (reopened.getPluginState(), saved);
+
+    // It plays on its own clock at 150 bpm (4800 samples a pulse), C4 on channel 16 a fifth up.
+    reopened.transport.playing = false;
+    reopened.transport.reportsTempo = false;
+    const auto events = reopened.play (10000, { keyOn (0, 55, 16) });
+    expectKeysTaken (events);
+    EXPECT_EQ (sequencerNotes (events), defaultPatternNotes ({ { 0, 67 }, { 4800, 67 }, { 9600, 67 } }, 10000, 10000, 4800));
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, PlayWithoutHost, everyFormat, formatName);
