@@ -20,7 +20,8 @@ constexpr int numMemorySlots = 6;
 struct GlobalStepField;
 struct MidiOut;
 
-/** The plug-in: an eight-stage MIDI step sequencer that follows the host's transport. */
+/** The plug-in: an eight-stage MIDI step sequencer that follows the host's transport or its own
+    clock, and that a keyboard on its MIDI input may transpose and start. */
 class StageSequencerAudioProcessor : public juce::AudioProcessor,
                                      private juce::Timer
 {
