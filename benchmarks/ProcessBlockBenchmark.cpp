@@ -7,8 +7,10 @@
 // block and as a share of the block's real-time duration at 48 kHz ("realtime_share" = 0.0001
 // means 0.01 %). The busy pattern is the most work the engine does per block; the idle pattern
 // has every stage off, the floor a playing instance costs. At 999 bpm a 65536-sample block holds
-// about 270 pulses of the busy pattern's rate.
-static void runBlocks (benchmark::State& state, void (*setUpPattern) (quorva::StageSequencerAudioProcessor&))
+// about 270 pulses of the busy pattern's rate. With keys, every block brings 64 keyboard events
+// (32 keys pressed and released in turn over the block) that transpose the busy pattern, or
+// trigger it on the own clock: the block is played in 65 stretches.
+static void runBlocks (benchmark::State& state, void (*setUpPattern) (quorva::StageSequencerAudioProcessor&), int keysPerBlock = 0)
 {
     const int blockSize = (int) state.range (0);
     quorva::test::TestHost host (48000.0, blockSize);
@@ -16,14 +18,22 @@ static void runBlocks (benchmark::State& state, void (*setUpPattern) (quorva::St
     setUpPattern (host.processor);
 
     juce::AudioBuffer<float> audio (2, blockSize);
-    juce::MidiBuffer midi;
+    juce::MidiBuffer midi, keys;
     midi.ensureSize (8192);
     const double quartersPerBlock = blockSize / host.samplesPerQuarter();
     double ppq = 0.0;
 
+    for (int k = 0; k < keysPerBlock; ++k)
+    {
+        const int note = 48 + k / 2 % 24;
+        keys.addEvent (k % 2 == 0 ? juce::MidiMessage::noteOn (1, note, (juce::uint8) 90) : juce::MidiMessage::noteOff (1, note),
+                       k * blockSize / keysPerBlock);
+    }
+
     for (auto _ : state)
     {
         midi.clear();
+        midi.addEvents (keys, 0, -1, 0);
         host.playHead.ppq = ppq;
         host.processor.processBlock (audio, midi);
         benchmark::DoNotOptimize (midi.data.getRawDataPointer());
@@ -42,8 +52,25 @@ static void setUpIdlePattern (quorva::StageSequencerAudioProcessor& p)
         p.setStageToggle (s, 0, false);
 }
 
+static void setUpKeysTranspose (quorva::StageSequencerAudioProcessor& p)
+{
+    quorva::test::setUpBusyPattern (p);
+    p.setGlobalValue (quorva::GlobalValueType::keys, 1);
+}
+
+static void setUpKeysTriggerOwnClock (quorva::StageSequencerAudioProcessor& p)
+{
+    setUpKeysTranspose (p);
+    p.setGlobalValue (quorva::GlobalValueType::keys, 2);
+    p.setGlobalValue (quorva::GlobalValueType::clock, 1);
+}
+
 static void processBlockBusyPattern (benchmark::State& state)  { runBlocks (state, quorva::test::setUpBusyPattern); }
 static void processBlockIdlePattern (benchmark::State& state)  { runBlocks (state, setUpIdlePattern); }
+static void processBlock64KeysTranspose (benchmark::State& state)       { runBlocks (state, setUpKeysTranspose, 64); }
+static void processBlock64KeysTriggerOwnClock (benchmark::State& state) { runBlocks (state, setUpKeysTriggerOwnClock, 64); }
 
 BENCHMARK (processBlockBusyPattern)->Args ({ 32, 120 })->Args ({ 512, 120 })->Args ({ 4096, 120 })->Args ({ 65536, 999 });
 BENCHMARK (processBlockIdlePattern)->Args ({ 32, 120 })->Args ({ 512, 120 })->Args ({ 4096, 120 })->Args ({ 65536, 999 });
+BENCHMARK (processBlock64KeysTranspose)->Args ({ 512, 120 })->Args ({ 4096, 120 });
+BENCHMARK (processBlock64KeysTriggerOwnClock)->Args ({ 512, 120 })->Args ({ 4096, 120 });

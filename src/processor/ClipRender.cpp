@@ -31,7 +31,8 @@ juce::int64 ClipRenderSettings::endSample() const noexcept
     return (juce::int64) std::llround (sampleRate * 60.0 / bpm * quartersPerBar * bars);
 }
 
-std::vector<MidiEvent> renderClip (juce::AudioProcessor& processor, const ClipRenderSettings& settings)
+std::vector<MidiEvent> renderClip (juce::AudioProcessor& processor, const ClipRenderSettings& settings,
+                                   const std::vector<MidiEvent>& incoming, const std::function<void()>& beforeStop)
 {
     SteadyPlayHead playHead;
     playHead.bpm = settings.bpm;
@@ -43,11 +44,11 @@ std::vector<MidiEvent> renderClip (juce::AudioProcessor& processor, const ClipRe
     juce::MidiBuffer midi;
     std::vector<MidiEvent> events;
 
-    const auto playBlock = [&] (int numSamples)
+    const auto playBlock = [&] (int numSamples, const juce::MidiBuffer& input)
     {
         juce::AudioBuffer<float> block (audio.getArrayOfWritePointers(), channels, numSamples);
         block.clear();
-        midi.clear();
+        midi = input;
         processor.processBlock (block, midi);
     };
 
@@ -57,26 +58,37 @@ std::vector<MidiEvent> renderClip (juce::AudioProcessor& processor, const ClipRe
             events.push_back ({ playHead.sample + metadata.samplePosition, metadata.getMessage() });
     };
 
-    playBlock (settings.blockSize);
+    playBlock (settings.blockSize, {});
 
     playHead.playing = true;
     const auto endSample = settings.endSample();
     const auto quartersPerSample = settings.bpm / (60.0 * settings.sampleRate);
+
+    size_t nextIncoming = 0;
 
     for (juce::int64 done = 0; done < endSample;)
     {
         playHead.sample = done;
         playHead.ppq = (double) done * quartersPerSample;
         const auto length = (int) juce::jmin ((juce::int64) settings.blockSize, endSample - done);
-        playBlock (length);
+        juce::MidiBuffer blockInput;
+
+        for (; nextIncoming < incoming.size() && incoming[nextIncoming].sample < done + length; ++nextIncoming)
+            if (incoming[nextIncoming].sample >= done)
+                blockInput.addEvent (incoming[nextIncoming].message, (int) (incoming[nextIncoming].sample - done));
+
+        playBlock (length, blockInput);
         collect();
         done += length;
     }
 
+    if (beforeStop)
+        beforeStop();
+
     playHead.playing = false;
     playHead.sample = endSample;
     playHead.ppq = (double) endSample * quartersPerSample;
-    playBlock (settings.blockSize);
+    playBlock (settings.blockSize, {});
     collect();
     return events;
 }

@@ -4,6 +4,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
+
 namespace quorva
 {
 /** How a clip is played: from bar 1 for a number of 4/4 bars at a steady tempo, in blocks of
@@ -27,7 +29,11 @@ struct ClipRenderSettings
     bar 1 (a processor takes in parameter writes at the start of a block), the bars from bar 1
     on, and one block stopped at the end, in which the processor ends what still sounds. The
     processor must be prepared for the settings' sample rate and block size; it is given a play
-    head of the render's own, and none afterwards. Returns what the playing and the final stop
-    sent, at absolute sample positions. */
-std::vector<MidiEvent> renderClip (juce::AudioProcessor& processor, const ClipRenderSettings& settings);
+    head of the render's own, and none afterwards. `incoming` (in time order, at samples from
+    bar 1) reaches the processor's MIDI input in the blocks that hold them; `beforeStop` runs
+    just before the final stopped block. Returns what the playing and the final stop sent, at
+    absolute sample positions. */
+std::vector<MidiEvent> renderClip (juce::AudioProcessor& processor, const ClipRenderSettings& settings,
+                                   const std::vector<MidiEvent>& incoming = {},
+                                   const std::function<void()>& beforeStop = {});
 } // namespace quorva

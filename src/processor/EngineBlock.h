@@ -25,6 +25,7 @@ struct StageSequencerAudioProcessor::Block
     CycleLayout layout;
     int direction = 0;
     int dueNoteOff = -1;                                   // sample of the sounding note's note-off
+    bool dropsTriggers = false;                            // no key holds the pattern: nothing starts
     GlideBends glide;
     int glideCut = std::numeric_limits<int>::max();        // first sample at which a new pitch sounds
 };
@@ -42,19 +43,31 @@ struct StageSequencerAudioProcessor::Trigger
     int ratchetIndex = 0;
     bool newPulse = false;
     int transposeOffset = 0;
+    int keyOffset = 0;          // from the keyboard, added to the transpose step's
+};
+
+/** Where the engine writes one stretch of a block: the block's buffer, with the stretch's own
+    sample 0 at `offset`. The engine counts samples from its stretch's start. */
+struct MidiOut
+{
+    juce::MidiBuffer& buffer;
+    int offset = 0;
+
+    /** The same buffer from `sample` of this stretch on. */
+    MidiOut from (int sample) const noexcept    { return { buffer, offset + sample }; }
 };
 
 /** The messages the engine sends; `channel` counts from 1 to 16. */
 namespace midi
 {
-    inline void add (juce::MidiBuffer& buffer, juce::uint8 status, int channel, int data1, int data2, int sample) noexcept
+    inline void add (const MidiOut& out, juce::uint8 status, int channel, int data1, int data2, int sample) noexcept
     {
         const juce::uint8 bytes[3] { (juce::uint8) (status | ((channel - 1) & 0x0f)), (juce::uint8) data1, (juce::uint8) data2 };
-        buffer.addEvent (bytes, 3, sample);
+        out.buffer.addEvent (bytes, 3, out.offset + sample);
     }
 
-    inline void noteOn (juce::MidiBuffer& b, int channel, int note, int velocity, int sample) noexcept  { add (b, 0x90, channel, note, velocity, sample); }
-    inline void noteOff (juce::MidiBuffer& b, int channel, int note, int sample) noexcept               { add (b, 0x80, channel, note, 0, sample); }
-    inline void pitchBend (juce::MidiBuffer& b, int channel, int value, int sample) noexcept            { add (b, 0xe0, channel, value & 0x7f, (value >> 7) & 0x7f, sample); }
+    inline void noteOn (const MidiOut& o, int channel, int note, int velocity, int sample) noexcept  { add (o, 0x90, channel, note, velocity, sample); }
+    inline void noteOff (const MidiOut& o, int channel, int note, int sample) noexcept               { add (o, 0x80, channel, note, 0, sample); }
+    inline void pitchBend (const MidiOut& o, int channel, int value, int sample) noexcept            { add (o, 0xe0, channel, value & 0x7f, (value >> 7) & 0x7f, sample); }
 } // namespace midi
 } // namespace quorva

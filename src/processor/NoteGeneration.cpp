@@ -4,7 +4,7 @@
 
 namespace quorva
 {
-void StageSequencerAudioProcessor::flushOrphans (juce::MidiBuffer& midiOut) noexcept
+void StageSequencerAudioProcessor::flushOrphans (const MidiOut& midiOut) noexcept
 {
     for (int word = 0; word < 4; ++word)
     {
@@ -19,7 +19,7 @@ void StageSequencerAudioProcessor::flushOrphans (juce::MidiBuffer& midiOut) noex
         midi::pitchBend (midiOut, sendingChannel, pitchBendCentre, 0);
 }
 
-void StageSequencerAudioProcessor::followOutputChannel (juce::MidiBuffer& midiOut) noexcept
+void StageSequencerAudioProcessor::followOutputChannel (const MidiOut& midiOut) noexcept
 {
     const int channel = outputChannelField.clamped (model.outputChannel);
 
@@ -67,7 +67,7 @@ void StageSequencerAudioProcessor::planGlide (Block& block) noexcept
     }
 }
 
-void StageSequencerAudioProcessor::sendGlideBends (juce::MidiBuffer& midiOut, const Block& block) noexcept
+void StageSequencerAudioProcessor::sendGlideBends (const MidiOut& midiOut, const Block& block) noexcept
 {
     // A new note's own bend sets the pitch from its sample on: the old glide stops there.
     for (int i = 0; i < block.glide.count; ++i)
@@ -89,7 +89,7 @@ int StageSequencerAudioProcessor::findDueNoteOff (int numSamples) noexcept
     return -1;
 }
 
-void StageSequencerAudioProcessor::endSoundingNote (juce::MidiBuffer& midiOut, int sample) noexcept
+void StageSequencerAudioProcessor::endSoundingNote (const MidiOut& midiOut, int sample) noexcept
 {
     const int note = playback.claimSoundingNote();
 
@@ -100,7 +100,7 @@ void StageSequencerAudioProcessor::endSoundingNote (juce::MidiBuffer& midiOut, i
     playback.noteHeld = false;
 }
 
-void StageSequencerAudioProcessor::sendDueNoteOff (juce::MidiBuffer& midiOut, Block& block, int beforeSample) noexcept
+void StageSequencerAudioProcessor::sendDueNoteOff (const MidiOut& midiOut, Block& block, int beforeSample) noexcept
 {
     if (block.dueNoteOff >= 0 && block.dueNoteOff < beforeSample)
     {
@@ -109,7 +109,7 @@ void StageSequencerAudioProcessor::sendDueNoteOff (juce::MidiBuffer& midiOut, Bl
     }
 }
 
-void StageSequencerAudioProcessor::handleStop (juce::MidiBuffer& midiOut) noexcept
+void StageSequencerAudioProcessor::handleStop (const MidiOut& midiOut) noexcept
 {
     endSoundingNote (midiOut, 0);
     midi::pitchBend (midiOut, sendingChannel, pitchBendCentre, 0);
@@ -131,7 +131,7 @@ void StageSequencerAudioProcessor::handleStop (juce::MidiBuffer& midiOut) noexce
 }
 
 // Unlike a stopped transport, centres the bend only when a glide had moved it.
-void StageSequencerAudioProcessor::endNoteAndGlide (juce::MidiBuffer& midiOut) noexcept
+void StageSequencerAudioProcessor::endNoteAndGlide (const MidiOut& midiOut) noexcept
 {
     endSoundingNote (midiOut, 0);
 
@@ -150,7 +150,7 @@ bool StageSequencerAudioProcessor::tieAheadHolds (const Block& block, const Trig
     return next >= 0 && model.on[next] && model.tie[next];
 }
 
-void StageSequencerAudioProcessor::handleTrigger (juce::MidiBuffer& midiOut, Block& block, const Trigger& trigger) noexcept
+void StageSequencerAudioProcessor::handleTrigger (const MidiOut& midiOut, Block& block, const Trigger& trigger) noexcept
 {
     const int stage = trigger.stage;
     const int at = trigger.sample;
@@ -203,6 +203,7 @@ void StageSequencerAudioProcessor::handleTrigger (juce::MidiBuffer& midiOut, Blo
     inputs.accumulatorOffset = accumulatorOffset (playback.accentCounters[stage], accCycles, model.accAmount[stage]);
     inputs.accumulatorMode = model.accumulatorMode;
     inputs.transpose = trigger.transposeOffset;
+    inputs.keyOffset = trigger.keyOffset;
     inputs.scale = currentScale();
     const int note = pipelineNote (inputs);
 

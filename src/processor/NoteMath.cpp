@@ -1,4 +1,5 @@
 #include "NoteMath.h"
+#include "KeyInput.h"
 
 #include "ClockMath.h"
 #include "../state/GlobalFields.h"
@@ -84,7 +85,8 @@ int pipelineNote (const NoteInputs& in) noexcept
                                 ? stepInScale (in.scale, base, off)
                                 : std::clamp (base + off, 0, 127);
 
-    const int transposed = std::clamp (accumulated + transposeStepField.clamped (in.transpose), 0, 127);
+    const int keyOffset = std::clamp (in.keyOffset, -maxKeyOffset, maxKeyOffset);
+    const int transposed = std::clamp (accumulated + transposeStepField.clamped (in.transpose) + keyOffset, 0, 127);
     return quantizeToScale (in.scale, transposed);
 }
 } // namespace quorva

@@ -41,8 +41,10 @@ struct NoteInputs
     int accumulatorMode = 0;
     int transpose = 0;
     ScaleSettings scale;
+    int keyOffset = 0;      // from the keyboard, up to ±maxKeyOffset
 };
 
-/** Root, accumulator, transpose and scale quantize, in that order. */
+/** Root, accumulator, transpose (the transpose step's and the keyboard's) and scale quantize, in
+    that order. */
 int pipelineNote (const NoteInputs& in) noexcept;
 } // namespace quorva

@@ -72,6 +72,8 @@ struct PlaybackState
     Relaxed<int32_t> playingTransposeStep { 0 };
     Relaxed<int32_t> chainPlayingStep { -1 };
     Relaxed<int32_t> chainRepeatCount { 0 };
+    Relaxed<bool> ownClockRunning { false };
+    Relaxed<int32_t> keyOffset { 0 };       // semitones the keyboard moves the notes that start now
 
     // Notes and a bend that a reset forgot while they sounded; the next block ends them.
     std::atomic<uint32_t> orphanNotes[4] {};

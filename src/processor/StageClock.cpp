@@ -14,47 +14,72 @@ namespace
     constexpr int maxTriggerPointsPerBlock = 4096;
 } // namespace
 
-void StageSequencerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiOut)
+void StageSequencerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiBuffer)
 {
     const juce::ScopedNoDenormals noDenormals;
 
     pullParametersIntoModel();
     buffer.clear();
 
-    Block block;
-    block.numSamples = buffer.getNumSamples();
+    const int numSamples = buffer.getNumSamples();
+    const bool takesKeys = setAsideIncomingKeys (midiBuffer);
+    const MidiOut midiOut { midiBuffer };
     flushOrphans (midiOut);
     followOutputChannel (midiOut);
-    planGlide (block);
-    block.dueNoteOff = findDueNoteOff (block.numSamples);
 
-    const auto info = readTransport (block.numSamples);
+    // A running glide bends over the whole block, up to where a new pitch or a stop cuts it.
+    Block whole;
+    whole.numSamples = numSamples;
+    planGlide (whole);
 
-    // A stop ends the glide: its remaining steps would bend the pitch again after the centring.
-    if (info.hasValue() && ! info->getIsPlaying())
+    const auto transport = readTransport (numSamples);
+    stopSentInBlock = false;
+    followPlaySettings (midiOut, whole, transport);
+
+    // A key acts at its own sample: the block is played in stretches between the keys it takes,
+    // each one as a block of its own. Everything else passes through at its own sample.
+    int from = 0;
+
+    if (takesKeys)
     {
-        handleStop (midiOut);
-        return;
+        for (const auto event : incomingEvents)
+        {
+            const auto action = keyActionFor (event);
+
+            if (action == KeyAction::none)
+            {
+                midiBuffer.addEvent (event.data, event.numBytes, event.samplePosition);
+                continue;
+            }
+
+            const int at = std::clamp (event.samplePosition, from, numSamples);
+            playStretch (midiOut, whole, transport, from, at);
+            from = at;
+            takeKey (midiOut, whole, action, event, at);
+        }
     }
 
-    // Without a usable song position nothing triggers, but the sounding note still ends on time.
-    if (info.hasValue())
-        playBlock (midiOut, block, *info);
-
-    sendDueNoteOff (midiOut, block, block.numSamples);
-    sendGlideBends (midiOut, block);
+    playStretch (midiOut, whole, transport, from, numSamples);
+    sendGlideBends (midiOut, whole);
+    publishPlayState();
 }
 
 // While the host bypasses the plug-in nothing starts, and what sounds ends at the first bypassed
 // block. The transport is still read, so that inside the LV2 wrapper the follower counts the
-// bypassed blocks: when the bypass ends, the walk goes on where the song is, as after a jump.
-void StageSequencerAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiOut)
+// bypassed blocks: when the bypass ends, the walk goes on where the song is, as after a jump; the
+// own clock runs on likewise. Incoming MIDI passes through untouched, but a key released meanwhile
+// is no longer held.
+void StageSequencerAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiBuffer)
 {
     pullParametersIntoModel();
     buffer.clear();
+    releaseTakenKeys (midiBuffer);
+
+    const MidiOut midiOut { midiBuffer };
     flushOrphans (midiOut);
     endNoteAndGlide (midiOut);
     readTransport (buffer.getNumSamples());
+    ownClock.advance (buffer.getNumSamples());
 }
 
 juce::Optional<juce::AudioPlayHead::PositionInfo> StageSequencerAudioProcessor::readTransport (int numSamples)
@@ -71,7 +96,7 @@ juce::Optional<juce::AudioPlayHead::PositionInfo> StageSequencerAudioProcessor::
     return info;
 }
 
-void StageSequencerAudioProcessor::playBlock (juce::MidiBuffer& midiOut, Block& block,
+void StageSequencerAudioProcessor::playBlock (const MidiOut& midiOut, Block& block,
                                               const juce::AudioPlayHead::PositionInfo& info) noexcept
 {
     const auto ppq = info.getPpqPosition();
@@ -181,7 +206,7 @@ bool StageSequencerAudioProcessor::findNextTrigger (const Block& block, int from
     return true;
 }
 
-bool StageSequencerAudioProcessor::runTriggerPoint (juce::MidiBuffer& midiOut, Block& block, Trigger& trigger) noexcept
+bool StageSequencerAudioProcessor::runTriggerPoint (const MidiOut& midiOut, Block& block, Trigger& trigger) noexcept
 {
     if (trigger.boundary && ! runCycleStarts (block, trigger))
         return false;
@@ -196,6 +221,7 @@ bool StageSequencerAudioProcessor::runTriggerPoint (juce::MidiBuffer& midiOut, B
     playback.playingTransposeStep = transposeStep;
     trigger.transposeOffset = transposeStepField.clamped (model.transposeSteps[transposeStep]);
     trigger.ratchetCount = std::clamp ((int) model.ratchet[trigger.stage], 1, 4);
+    trigger.keyOffset = currentKeyOffset();
 
     trigger.newPulse = trigger.boundary && playback.isNewPulse (trigger.pulseCounter);
     const bool fires = trigger.newPulse
@@ -205,7 +231,9 @@ bool StageSequencerAudioProcessor::runTriggerPoint (juce::MidiBuffer& midiOut, B
     {
         playback.rememberPulse (trigger.pulseCounter);
         playback.lastRatchetIndex = trigger.ratchetIndex;
-        handleTrigger (midiOut, block, trigger);
+
+        if (! block.dropsTriggers)
+            handleTrigger (midiOut, block, trigger);
     }
 
     return true;

@@ -20,6 +20,11 @@ StageSequencerAudioProcessor::StageSequencerAudioProcessor()
 
     engineRandom.setSeed (random.nextInt64());
 
+    // Room for a block's incoming MIDI while keys are taken out of it (about 3500 short
+    // messages, far more than a keyboard sends in a block), so that the audio thread need not
+    // make any.
+    incomingEvents.ensureSize (32768);
+
     // Bulk changes are announced from the message thread; a processor made where there is none
     // (a command-line tool, a test) has nobody to announce them to.
     if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
@@ -56,6 +61,10 @@ void StageSequencerAudioProcessor::prepareToPlay (double sampleRate, int)
     currentSampleRate = sampleRate;
     lv2Transport.reset();
     resetPlaybackState();
+
+    // The walk starts afresh, and so does the own clock: a running one starts over from pulse 0
+    // in the next block, with the chain from its start.
+    ownClock.stop();
 }
 
 bool StageSequencerAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "KeyInput.h"
 #include "Lv2Transport.h"
+#include "OwnClock.h"
 #include "ParameterTable.h"
 #include "PlaybackState.h"
 #include "Scale.h"
@@ -16,8 +18,10 @@ namespace quorva
 constexpr int numMemorySlots = 6;
 
 struct GlobalStepField;
+struct MidiOut;
 
-/** The plug-in: an eight-stage MIDI step sequencer that follows the host's transport. */
+/** The plug-in: an eight-stage MIDI step sequencer that follows the host's transport or its own
+    clock, and that a keyboard on its MIDI input may transpose and start. */
 class StageSequencerAudioProcessor : public juce::AudioProcessor,
                                      private juce::Timer
 {
@@ -154,24 +158,42 @@ private:
     //============================================================================== engine
     struct Block;
     struct Trigger;
-    void flushOrphans (juce::MidiBuffer& midi) noexcept;
-    void followOutputChannel (juce::MidiBuffer& midi) noexcept;
+    void flushOrphans (const MidiOut& midi) noexcept;
+    void followOutputChannel (const MidiOut& midi) noexcept;
     void planGlide (Block& block) noexcept;
-    void sendGlideBends (juce::MidiBuffer& midi, const Block& block) noexcept;
+    void sendGlideBends (const MidiOut& midi, const Block& block) noexcept;
     int findDueNoteOff (int numSamples) noexcept;
-    void sendDueNoteOff (juce::MidiBuffer& midi, Block& block, int beforeSample) noexcept;
-    void endSoundingNote (juce::MidiBuffer& midi, int sample) noexcept;
-    void handleStop (juce::MidiBuffer& midi) noexcept;
-    void endNoteAndGlide (juce::MidiBuffer& midi) noexcept;
+    void sendDueNoteOff (const MidiOut& midi, Block& block, int beforeSample) noexcept;
+    void endSoundingNote (const MidiOut& midi, int sample) noexcept;
+    void handleStop (const MidiOut& midi) noexcept;
+    void endNoteAndGlide (const MidiOut& midi) noexcept;
     juce::Optional<juce::AudioPlayHead::PositionInfo> readTransport (int numSamples);
-    void playBlock (juce::MidiBuffer& midi, Block& block, const juce::AudioPlayHead::PositionInfo& info) noexcept;
+
+    //============================================================================== own clock and keys
+    using Position = juce::Optional<juce::AudioPlayHead::PositionInfo>;
+    enum class KeyAction { none, press, release };
+
+    bool setAsideIncomingKeys (juce::MidiBuffer& midi) noexcept;
+    KeyAction keyActionFor (const juce::MidiMessageMetadata& event) const noexcept;
+    void takeKey (const MidiOut& midi, Block& whole, KeyAction action, const juce::MidiMessageMetadata& event, int sample) noexcept;
+    void releaseTakenKeys (const juce::MidiBuffer& midi) noexcept;
+    void followPlaySettings (const MidiOut& midi, Block& whole, const Position& transport) noexcept;
+    void startOwnClock (const MidiOut& midi, Block& whole, int sample) noexcept;
+    void closeKeyGate (const MidiOut& midi, Block& whole, int sample) noexcept;
+    void stopPlayback (const MidiOut& midi, Block& whole, int sample) noexcept;
+    Position positionAt (const Position& transport, int sample) const noexcept;
+    void playStretch (const MidiOut& midi, Block& whole, const Position& transport, int from, int to) noexcept;
+    int currentKeyOffset() const noexcept;
+    bool usesOwnClock() const noexcept;
+    void publishPlayState() noexcept;
+    void playBlock (const MidiOut& midi, Block& block, const juce::AudioPlayHead::PositionInfo& info) noexcept;
     bool followPattern (Block& block) noexcept;
     void showPulseInProgress (const Block& block, int pulse) noexcept;
     bool findNextTrigger (const Block& block, int fromSample, Trigger& trigger) noexcept;
-    bool runTriggerPoint (juce::MidiBuffer& midi, Block& block, Trigger& trigger) noexcept;
+    bool runTriggerPoint (const MidiOut& midi, Block& block, Trigger& trigger) noexcept;
     bool runCycleStarts (Block& block, Trigger& trigger) noexcept;
     int walkPositionFor (const Block& block, int pulse, bool mayDraw) noexcept;
-    void handleTrigger (juce::MidiBuffer& midi, Block& block, const Trigger& trigger) noexcept;
+    void handleTrigger (const MidiOut& midi, Block& block, const Trigger& trigger) noexcept;
     bool tieAheadHolds (const Block& block, const Trigger& trigger) const noexcept;
 
     //============================================================================== sync
@@ -232,6 +254,19 @@ private:
     Relaxed<double> hostTempo { 0.0 };      // written by the audio thread; 0 for none yet
     Lv2TransportFollower lv2Transport;      // audio thread; used only inside the LV2 wrapper
     int sendingChannel = 1;                 // audio thread: the channel what sounds was started on
+
+    // Audio thread: the own clock, the keyboard, and what the block procedure keeps about them.
+    OwnClock ownClock;
+    double ownClockBpm = 120.0;
+    int clockSourceBefore = 0;              // the clock of the last block
+    bool runBefore = false;                 // Run in the last block, for the moment it is switched off
+    HeldKeys heldKeys;
+    ConsumedKeys consumedKeys;
+    int keyNote = -1;                       // the key that transposes the pattern, -1 before the first
+    bool keyGateOpen = false;               // Trigger: a held or latched key lets the pattern play
+    bool playedSinceStop = false;           // the walk moved since the last stop handling
+    bool stopSentInBlock = false;           // this block already ended playback, and nothing played since
+    juce::MidiBuffer incomingEvents;        // the block's incoming MIDI while keys are taken out of it
 
     juce::Random random;        // RANDOM and MUTATE, message thread
     juce::Random engineRandom;  // Random and Walker directions and probability, audio thread

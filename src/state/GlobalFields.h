@@ -131,13 +131,13 @@ inline constexpr IntGlobalField outputChannelField {
 
 // Playing without the host's transport and from a keyboard: settings of the plug-in instance,
 // like the output channel. The defaults follow the host's transport and pass every key through.
-enum ClockSource : int32_t { clockFromHost, ownClock };
+enum ClockSource : int32_t { clockHost, clockOwn };
 enum KeyMode : int32_t { keysOff, keysTranspose, keysTrigger };
 constexpr int32_t omniKeyChannel = 0;
 
 inline constexpr IntGlobalField clockSourceField {
     ParameterIndex::playClock, "play_clock", "Clock", ParameterKind::choice, &Choices::clockSource,
-    GlobalValueType::clock, &GlobalSettings::clockSource, &PatternModel::clockSource, "clockSource", clockFromHost, ownClock, clockFromHost,
+    GlobalValueType::clock, &GlobalSettings::clockSource, &PatternModel::clockSource, "clockSource", clockHost, clockOwn, clockHost,
     false, true, true };
 
 inline constexpr SwitchGlobalField runField {

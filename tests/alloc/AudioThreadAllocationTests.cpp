@@ -50,6 +50,7 @@ struct QuietHost
     juce::AudioBuffer<float> audio { 2, 16384 };
     juce::MidiBuffer midi;
     bool bypassed = false;   // as the host's bypass has it for the next block
+    int keysPerBlock = 0;    // keyboard events each block brings, with a controller among them
 
     QuietHost() { midi.ensureSize (1 << 16); }
 
@@ -63,6 +64,7 @@ struct QuietHost
                 beforeBlock (b);
 
             midi.clear();
+            addKeys (b, blockSize);
             juce::AudioBuffer<float> view (audio.getArrayOfWritePointers(), 2, blockSize);
             allocations = 0;
             onWatchedThread = true;
@@ -83,7 +85,30 @@ struct QuietHost
 
         return total;
     }
+
+    /** Keys pressed and released in turn over the block, on two channels, and a controller. */
+    void addKeys (int block, int blockSize)
+    {
+        for (int k = 0; k < keysPerBlock; ++k)
+        {
+            const int note = 48 + (block * keysPerBlock + k / 2 * 2) % 24;
+            const int channel = 1 + k % 4 / 2;
+            const int sample = k * blockSize / keysPerBlock;
+            midi.addEvent (k % 2 == 0 ? juce::MidiMessage::noteOn (channel, note, (juce::uint8) 90)
+                                      : juce::MidiMessage::noteOff (channel, note), sample);
+        }
+
+        if (keysPerBlock > 0)
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, block % 128), blockSize / 2);
+    }
 };
+
+void keysOn (QuietHost& q, int keyMode, int keysPerBlock)
+{
+    setUpBusyPattern (q.host.processor);
+    q.host.processor.setGlobalValue (GlobalValueType::keys, keyMode);
+    q.keysPerBlock = keysPerBlock;
+}
 } // namespace
 
 TEST (AudioThreadAllocations, CounterSeesAllocations)
@@ -141,6 +166,27 @@ TEST (AudioThreadAllocations, NoneInAnyPlaybackScenario)
               q.host.processor.setGlobalValue (GlobalValueType::humanize, 30);
           },
           [] (QuietHost& q, int b) { if (b % 9 == 0) q.host.processor.setGlobalValue (GlobalValueType::outputChannel, 1 + b % 16); } },
+        { "own clock switched on and off, tempo changes", 256,
+          [] (QuietHost& q) { setUpBusyPattern (q.host.processor); q.host.processor.setGlobalValue (GlobalValueType::clock, 1); },
+          [] (QuietHost& q, int b)
+          {
+              q.host.processor.setGlobalValue (GlobalValueType::run, (b / 11) % 3 != 0);
+              q.host.processor.setGlobalValue (GlobalValueType::ownTempo, 20 + b);
+              q.host.playHead.bpm = b % 50 < 25 ? std::optional<double> (97.0) : std::nullopt;
+              q.host.playHead.playing = b % 2 == 0;
+          } },
+        { "keys transposing the host's pattern", 512, [] (QuietHost& q) { keysOn (q, 1, 64); },
+          [] (QuietHost& q, int b) { q.host.processor.setGlobalValue (GlobalValueType::scaleQuantize, b % 20 < 10); } },
+        { "keys triggering the own clock, latched now and then", 512,
+          [] (QuietHost& q) { keysOn (q, 2, 64); q.host.processor.setGlobalValue (GlobalValueType::clock, 1); },
+          [] (QuietHost& q, int b) { q.host.processor.setGlobalValue (GlobalValueType::latch, (b / 13) % 2); } },
+        { "keys triggering the host's pattern, a few per block, modes changing", 64, [] (QuietHost& q) { keysOn (q, 2, 3); },
+          [] (QuietHost& q, int b)
+          {
+              q.host.processor.setGlobalValue (GlobalValueType::keys, b / 10 % 3);
+              q.host.processor.setGlobalValue (GlobalValueType::keyChannel, b / 25 % 3);
+              q.bypassed = b % 17 == 16;
+          } },
         { "host automation", 512, {},
           [] (QuietHost& q, int b) { q.host.processor.getParameters()[b % numParameters]->setValue ((b % 10) / 10.0f); } },
     };

@@ -191,4 +191,107 @@ TEST_F (BundleTest, EveryNoteSoundsAtItsOwnSampleWhateverTheBlockSize)
         }
     }
 }
+
+namespace
+{
+/** A project with play settings added to its root. */
+juce::MemoryBlock withPlaySettings (const juce::MemoryBlock& project, const juce::StringPairArray& settings)
+{
+    auto state = juce::AudioProcessor::getXmlFromBinary (project.getData(), (int) project.getSize());
+
+    for (const auto& key : settings.getAllKeys())
+        state->setAttribute (key, settings[key]);
+
+    juce::MemoryBlock result;
+    juce::AudioProcessor::copyXmlToBinary (*state, result);
+    return result;
+}
+} // namespace
+
+TEST_P (EveryFormatTest, TheOwnClockPlaysEveryNoteAtItsOwnSampleWhateverTheBlockSize)
+{
+    // The busy project on the own clock with the host stopped: switched on by Run, or played from
+    // a keyboard in Trigger mode (keys pressed, played legato, released, pressed again). Run plays
+    // it as a host playing from bar 1 does.
+    struct Setting { double sampleRate, bpm; bool hostGivesTempo; int rate; double quarters; int swing; bool fromKeys; };
+    const Setting settings[] {
+        { 48000.0, 97.0, true, 6, 6.7, 50, false },  { 44100.0, 133.0, false, 1, 10.0, 58, false },
+        { 96000.0, 175.0, true, 5, 13.4, 50, true }, { 48000.0, 120.0, false, 1, 10.0, 66, true },
+    };
+
+    for (const auto& setting : settings)
+    {
+        const auto samplesPerQuarter = setting.sampleRate * 60.0 / setting.bpm;
+        const auto at = [&] (double quarters) { return (juce::int64) std::llround (quarters * samplesPerQuarter); };
+        const auto length = at (setting.quarters);
+        const auto project = busyProject (setting.rate, setting.swing);
+
+        juce::StringPairArray play;
+        play.set ("clockSource", "1");
+        play.set ("ownTempo", setting.hostGivesTempo ? "20" : juce::String ((int) setting.bpm));
+        play.set (setting.fromKeys ? "keyMode" : "run", setting.fromKeys ? "2" : "1");
+        const auto ownProject = withPlaySettings (project, play);
+
+        std::vector<hosting::MidiEvent> keys;
+
+        if (setting.fromKeys)
+            keys = { { at (0.3), juce::MidiMessage::noteOn (1, 62, (juce::uint8) 100) },
+                     { at (2.1), juce::MidiMessage::noteOn (1, 65, (juce::uint8) 100) },
+                     { at (2.5), juce::MidiMessage::noteOff (1, 62) }, { at (4.0), juce::MidiMessage::noteOff (1, 65) },
+                     { at (4.6), juce::MidiMessage::noteOn (1, 55, (juce::uint8) 100) }, { length - 1, juce::MidiMessage::noteOff (1, 55) } };
+
+        std::vector<Note> reference;
+
+        for (const int blockSize : { 1, 7, 333, 4096 })
+        {
+            SCOPED_TRACE (juce::String (setting.sampleRate) + " Hz, " + juce::String (setting.bpm) + " bpm, rate "
+                          + juce::String (setting.rate) + (setting.fromKeys ? ", from keys" : ", run") + ", blocks of " + juce::String (blockSize));
+
+            host.transport.playing = false;
+            host.processBlock (host.getBlockSize());
+            host.setPluginState (ownProject);
+            host.prepare (setting.sampleRate, blockSize);
+            host.transport = {};
+            host.transport.playing = false;
+            host.transport.bpm = setting.bpm;
+            host.transport.reportsTempo = setting.hostGivesTempo;
+
+            auto events = host.play (length, keys);
+
+            if (! setting.fromKeys)
+                ASSERT_TRUE (host.setParameter ("play_run", "off"));
+
+            for (const auto& event : host.processBlock (blockSize))
+                events.push_back ({ length + event.sample, event.message });
+
+            expectNotesBalanced (events);
+            const auto notes = notesOf (events);
+
+            if (blockSize > 1)
+            {
+                EXPECT_EQ (notes, reference);
+                continue;
+            }
+
+            reference = notes;
+            ASSERT_GT (reference.size(), 40u);
+
+            if (setting.fromKeys)
+                continue;
+
+            // Run plays what a host playing from bar 1 plays.
+            host.setPluginState (project);
+            host.prepare (setting.sampleRate, blockSize);
+            host.transport = {};
+            host.transport.bpm = setting.bpm;
+            auto hostEvents = host.play (length);
+            host.transport.playing = false;
+
+            for (const auto& event : host.processBlock (blockSize))
+                hostEvents.push_back ({ length + event.sample, event.message });
+
+            EXPECT_EQ (notesOf (hostEvents), reference);
+        }
+    }
+}
 } // namespace quorva::test

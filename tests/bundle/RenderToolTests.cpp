@@ -466,4 +466,64 @@ TEST_F (RenderToolTest, ListingAndMidiFileCarryTheOutputChannel)
 
     EXPECT_GT (channelEvents, 16);
 }
+
+TEST_F (RenderToolTest, PlaysKeysFromAListOrAMidiFile)
+{
+    const auto listed = render ({ "--bars", "1", "--set", "play_keys=Transpose", "--keys", "1.2.000:note-on:65:90, 1.3.000:note-off:65" });
+    ASSERT_EQ (listed.exitCode, 0) << listed.err;
+    EXPECT_TRUE (listed.out.contains ("1.1.720          18000  note-on C4 (60) vel 100\n")) << listed.out;
+    EXPECT_TRUE (listed.out.contains ("1.2.000          24000  note-on F4 (65) vel 100\n")) << listed.out;
+    EXPECT_FALSE (listed.out.contains ("vel 90")) << "the key passed through: " << listed.out;
+
+    // The same keys from a file with its own tempo: a quarter note at 60 bpm is a second, half a bar at 120.
+    juce::MidiMessageSequence track;
+    track.addEvent (juce::MidiMessage::tempoMetaEvent (1000000), 0.0);
+    track.addEvent (juce::MidiMessage::noteOn (1, 65, (juce::uint8) 90), 480.0);
+    track.addEvent (juce::MidiMessage::noteOff (1, 65), 960.0);
+    juce::MidiFile keysFile;
+    keysFile.setTicksPerQuarterNote (960);
+    keysFile.addTrack (track);
+    {
+        juce::FileOutputStream out (file ("keys.mid"));
+        ASSERT_TRUE (out.openedOk() && keysFile.writeTo (out));
+    }
+
+    const auto fromFile = render ({ "--bars", "1", "--set", "play_keys=Transpose", "--keys-file", "keys.mid" });
+    ASSERT_EQ (fromFile.exitCode, 0) << fromFile.err;
+    EXPECT_EQ (fromFile.out, listed.out);
+
+    // Triggered on the own clock: the pattern plays while the key is held, and nothing hangs.
+    const auto triggered = render ({ "--bars", "2", "--set", "play_clock=Own", "--set", "play_keys=Trigger",
+                                     "--keys", "1.2.000:note-on:62,1.4.120:note-off:62", "--out", "triggered.mid" });
+    ASSERT_EQ (triggered.exitCode, 0) << triggered.err;
+    EXPECT_TRUE (triggered.out.contains ("1.2.000          24000  note-on D4 (62) vel 100\n")) << triggered.out;
+    EXPECT_TRUE (triggered.out.contains ("1.4.120          75000  note-off D4 (62)\n")) << triggered.out;   // cut short by the release
+
+    const auto triggeredFile = readMidiFile (file ("triggered.mid"));
+    ASSERT_EQ (triggeredFile.getNumTracks(), 1);
+    std::vector<hosting::MidiEvent> written;
+
+    for (const auto* holder : *triggeredFile.getTrack (0))
+        if (holder->message.isNoteOnOrOff())
+            written.push_back ({ (juce::int64) holder->message.getTimeStamp(), holder->message });
+
+    EXPECT_EQ (noteOns (written).size(), 9u);
+    expectNotesBalanced (written);
+
+    const auto refused = { "1.5.000:note-on:60", "1.1.960:note-on:60", "0.1.000:note-on:60", "1.1.000:note-on:128",
+                           "1.1.000:note-on:60:0", "1.1.000:note:60", "1.1.000:note-off:60:5", "1.1:note-on:60", "60" };
+
+    for (const auto* keys : refused)
+    {
+        SCOPED_TRACE (keys);
+        const auto run = render ({ "--keys", keys });
+        EXPECT_EQ (run.exitCode, 1);
+        EXPECT_TRUE (run.err.contains ("bad value")) << run.err;
+    }
+
+    ASSERT_TRUE (file ("not.mid").replaceWithText ("MThd but not really"));
+    const auto unreadable = render ({ "--keys-file", "not.mid" });
+    EXPECT_EQ (unreadable.exitCode, 1);
+    EXPECT_TRUE (unreadable.err.contains ("cannot read the MIDI file")) << unreadable.err;
+}
 } // namespace quorva::test

@@ -12,6 +12,7 @@
 // the second needs no reset, since a saved document states every value it holds.
 
 #include "ModelRanges.h"
+#include "state/GlobalFields.h"
 #include "support/TestHost.h"
 #include "unit/StateBytes.h"
 
@@ -53,8 +54,9 @@ Instances& instances()
     return *created;
 }
 
-/** Plays from a song position (in sixteenths, eight of them pre-roll), then stops the transport:
-    every note switched on must be switched off by then. */
+/** Plays from a song position (in sixteenths, eight of them pre-roll), then stops the transport
+    and sets the clock to the host's, which stops the own clock too: every note switched on must be
+    switched off by then. */
 void playAndStop (test::TestHost& host, int startSixteenth)
 {
     host.processor.seedRandom (1);
@@ -64,6 +66,7 @@ void playAndStop (test::TestHost& host, int startSixteenth)
 
     auto events = host.play (playedSamples);
     host.playHead.playing = false;
+    host.processor.setGlobalValue (GlobalValueType::clock, clockHost);
 
     for (auto& e : host.processBlock (blockSize))
         events.push_back (e);

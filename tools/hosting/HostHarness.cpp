@@ -313,12 +313,13 @@ bool HostHarness::isContinuationOfLastBlock() const
         && std::abs (transport.ppq - afterLastBlock->ppq) < 1.0e-6;
 }
 
-std::vector<MidiEvent> HostHarness::play (juce::int64 numSamples)
+std::vector<MidiEvent> HostHarness::play (juce::int64 numSamples, const std::vector<MidiEvent>& incoming)
 {
     const auto startPpq = transport.ppq;
     const auto startTime = transport.timeInSamples;
     const auto quartersPerSample = transport.bpm / (60.0 * sampleRate);
     std::vector<MidiEvent> events;
+    size_t nextIncoming = 0;
 
     for (juce::int64 done = 0; done < numSamples;)
     {
@@ -329,9 +330,15 @@ std::vector<MidiEvent> HostHarness::play (juce::int64 numSamples)
         }
 
         const auto length = (int) juce::jmin ((juce::int64) blockSize, numSamples - done);
+        const auto blockStart = startTime + done;
+        juce::MidiBuffer blockInput;
 
-        for (auto& event : processBlock (length))
-            events.push_back ({ startTime + done + event.sample, std::move (event.message) });
+        for (; nextIncoming < incoming.size() && incoming[nextIncoming].sample < blockStart + length; ++nextIncoming)
+            if (incoming[nextIncoming].sample >= blockStart)
+                blockInput.addEvent (incoming[nextIncoming].message, (int) (incoming[nextIncoming].sample - blockStart));
+
+        for (auto& event : processBlock (length, blockInput))
+            events.push_back ({ blockStart + event.sample, std::move (event.message) });
 
         done += length;
     }

@@ -80,8 +80,10 @@ public:
     std::vector<MidiEvent> processBlock (int numSamples, const juce::MidiBuffer& incoming = {});
 
     /** Plays blocks of the prepared size from the current transport onwards, moving the song
-        position and the sample time with the tempo; events carry the transport's sample time. */
-    std::vector<MidiEvent> play (juce::int64 numSamples);
+        position and the sample time with the tempo; events carry the transport's sample time.
+        `incoming` (in time order, at samples counted as the events that come back) reaches the
+        plug-in in the blocks that hold them; events outside the time played are left out. */
+    std::vector<MidiEvent> play (juce::int64 numSamples, const std::vector<MidiEvent>& incoming = {});
 
     /** Stops the transport where it is, as a host does, and plays one block of the prepared size
         so that the plug-in ends what still sounds; events carry the transport's sample time. */

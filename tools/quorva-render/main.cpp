@@ -47,6 +47,11 @@ Options:
   --set ID=VALUE       set a parameter after the state; repeatable. VALUE is a number, or for
                        choices and switches their text (on/off for switches)
   --save-state FILE    write the plug-in's state block after the edits
+  --keys LIST          play keys into the plug-in's MIDI input, on channel 1: a comma-separated
+                       list of BAR.BEAT.TICK:note-on:NOTE[:VELOCITY] and BAR.BEAT.TICK:note-off:NOTE
+                       (960 ticks per quarter note, velocity 100 unless given)
+  --keys-file FILE     play the note events of a Standard MIDI File into the MIDI input, at
+                       the file's own times from bar 1; with --keys, both
   --list               list the parameter ids with their ranges and defaults, then exit
   --list-presets       list the factory presets' names, then exit
   --help               show this text
@@ -60,6 +65,10 @@ Examples:
   quorva-render --set scale_on=on --set scale_type="Natural Minor" --save-state minor.state
   quorva-render --state minor.state --tempo 96 --out minor.mid
   quorva-render --preset "Bass Acid Slide" --bars 8 --out acid.mid
+  quorva-render --set play_keys=Transpose --keys "2.1.000:note-on:65,3.1.000:note-off:65"
+
+The host's transport plays from bar 1 and stops after the last bar; the clock is then set to
+"Host", so that the plug-in ends what still sounds also when it played on its own clock.
 )";
 
 struct Options
@@ -70,9 +79,10 @@ struct Options
     double tempo = ClipRenderSettings{}.bpm;
     double sampleRate = ClipRenderSettings{}.sampleRate;
     int blockSize = ClipRenderSettings{}.blockSize;
-    juce::File midiFile, stateFile, saveStateFile;
+    juce::File midiFile, stateFile, saveStateFile, keysFile;
     juce::String factoryPreset;
     juce::StringArray edits;
+    juce::String keys;
     bool help = false, list = false, listPresets = false;
 };
 
@@ -126,9 +136,10 @@ bool parseOptions (const juce::StringArray& args, Options& options, juce::String
         if (arg == "--list")                   { options.list = true; continue; }
         if (arg == "--list-presets")           { options.listPresets = true; continue; }
 
-        const bool takesFile = arg == "--bundle" || arg == "--out" || arg == "--state" || arg == "--save-state";
+        const bool takesFile = arg == "--bundle" || arg == "--out" || arg == "--state" || arg == "--save-state"
+                            || arg == "--keys-file";
         const bool takesValue = takesFile || arg == "--bars" || arg == "--tempo" || arg == "--sample-rate"
-                             || arg == "--block-size" || arg == "--set" || arg == "--preset";
+                             || arg == "--block-size" || arg == "--set" || arg == "--preset" || arg == "--keys";
         juce::String value;
 
         if (! takeOptionValue (args, i, takesValue, takesFile, value, error))
@@ -154,6 +165,8 @@ bool parseOptions (const juce::StringArray& args, Options& options, juce::String
         else if (arg == "--save-state")     options.saveStateFile = file();
         else if (arg == "--set")            options.edits.add (value);
         else if (arg == "--preset")         options.factoryPreset = value;
+        else if (arg == "--keys")           options.keys = options.keys.isEmpty() ? value : options.keys + "," + value;
+        else if (arg == "--keys-file")      options.keysFile = file();
         else if (arg == "--bars")           { if (! number (1, 10000, true, options.bars)) return false; }
         else if (arg == "--tempo")          { if (! number (1, 999, false, options.tempo)) return false; }
         else if (arg == "--sample-rate")    { if (! number (8000, 768000, false, options.sampleRate)) return false; }
@@ -302,6 +315,72 @@ juce::String position (juce::int64 sample, double bpm, double sampleRate)
          + juce::String (tick % ticksPerQuarterNote).paddedLeft ('0', 3);
 }
 
+/** The sample of a BAR.BEAT.TICK position (bars and beats from 1, four beats a bar). */
+std::optional<juce::int64> sampleOfPosition (const juce::String& text, double bpm, double sampleRate)
+{
+    const auto parts = juce::StringArray::fromTokens (text, ".", {});
+
+    if (parts.size() != 3)
+        return {};
+
+    const auto bar = numberInRange (parts[0], 1, 100000, true);
+    const auto beat = numberInRange (parts[1], 1, quartersPerBar, true);
+    const auto tick = numberInRange (parts[2], 0, ticksPerQuarterNote - 1, true);
+
+    if (! bar || ! beat || ! tick)
+        return {};
+
+    const auto quarters = (*bar - 1) * quartersPerBar + (*beat - 1) + *tick / ticksPerQuarterNote;
+    return (juce::int64) std::llround (quarters * sampleRate * 60.0 / bpm);
+}
+
+/** The keys of a --keys list, or an error naming the entry that cannot be read. */
+bool parseKeys (const juce::String& list, double bpm, double sampleRate, std::vector<MidiEvent>& keys, juce::String& error)
+{
+    for (const auto& entry : juce::StringArray::fromTokens (list, ",", {}))
+    {
+        const auto fields = juce::StringArray::fromTokens (entry.trim(), ":", {});
+        const auto sample = fields.size() >= 3 ? sampleOfPosition (fields[0], bpm, sampleRate) : std::nullopt;
+        const auto note = fields.size() >= 3 ? numberInRange (fields[2], 0, 127, true) : std::nullopt;
+        const bool on = fields[1] == "note-on";
+        const auto velocity = on && fields.size() == 4 ? numberInRange (fields[3], 1, 127, true)
+                                                       : std::optional<double> (100.0);
+
+        if (! sample || ! note || ! velocity || (! on && fields[1] != "note-off") || fields.size() > (on ? 4 : 3))
+        {
+            error = badValueMessage ("--keys", entry, "BAR.BEAT.TICK:note-on:NOTE[:VELOCITY] or BAR.BEAT.TICK:note-off:NOTE");
+            return false;
+        }
+
+        keys.push_back ({ *sample, on ? juce::MidiMessage::noteOn (1, (int) *note, (juce::uint8) *velocity)
+                                      : juce::MidiMessage::noteOff (1, (int) *note) });
+    }
+
+    return true;
+}
+
+/** The note events of a Standard MIDI File, every track, at their times from the file's start. */
+bool readKeysFile (const juce::File& file, double sampleRate, std::vector<MidiEvent>& keys, juce::String& error)
+{
+    juce::FileInputStream stream (file);
+    juce::MidiFile midiFile;
+
+    if (! stream.openedOk() || ! midiFile.readFrom (stream) || midiFile.getTimeFormat() <= 0)
+    {
+        error = "cannot read the MIDI file " + file.getFullPathName() + " (a Standard MIDI File with ticks per quarter note)";
+        return false;
+    }
+
+    midiFile.convertTimestampTicksToSeconds();
+
+    for (int track = 0; track < midiFile.getNumTracks(); ++track)
+        for (const auto* event : *midiFile.getTrack (track))
+            if (event->message.isNoteOnOrOff())
+                keys.push_back ({ (juce::int64) std::llround (event->message.getTimeStamp() * sampleRate), event->message });
+
+    return true;
+}
+
 int run (const Options& options)
 {
     juce::String error;
@@ -312,6 +391,14 @@ int run (const Options& options)
 
     if (const auto* preset = findFactoryPreset (options.factoryPreset))
         state.replaceAll (preset->data, (size_t) preset->size);
+
+    std::vector<MidiEvent> keys;
+
+    if ((options.keysFile != juce::File() && ! readKeysFile (options.keysFile, options.sampleRate, keys, error))
+        || ! parseKeys (options.keys, options.tempo, options.sampleRate, keys, error))
+        return fail (error);
+
+    std::stable_sort (keys.begin(), keys.end(), [] (const MidiEvent& a, const MidiEvent& b) { return a.sample < b.sample; });
 
     HostHarness host;
 
@@ -334,9 +421,10 @@ int run (const Options& options)
     if (options.saveStateFile != juce::File() && ! replaceFileWithData (options.saveStateFile, host.getPluginState()))
         return fail ("cannot write the state file " + options.saveStateFile.getFullPathName());
 
-    // Played from bar 1, then stopped at the end as a host stops: the plug-in ends what still sounds.
+    // Played from bar 1, then stopped at the end as a host stops, with the clock set back to the
+    // host's: the plug-in ends what still sounds, also what its own clock played.
     const ClipRenderSettings clip { options.tempo, options.sampleRate, options.blockSize, options.bars };
-    const auto events = renderClip (host.plugin(), clip);
+    const auto events = renderClip (host.plugin(), clip, keys, [&host] { host.setParameter ("play_clock", juce::String ("Host")); });
 
     // The files come first, so that a listing cut short cannot cost them.
     if (options.midiFile != juce::File()

@@ -81,6 +81,11 @@ juce::MemoryBlock renderMidiFile (StageSequencerAudioProcessor& processor, int b
     offline.setRateAndBufferSizeDetails (settings.sampleRate, settings.blockSize);
     offline.prepareToPlay (settings.sampleRate, settings.blockSize);
 
+    // The clip is the pattern as the host plays it from bar 1: neither a stopped own clock nor
+    // keys that no one presses here may silence it.
+    offline.getParameters()[ParameterIndex::playClock]->setValueNotifyingHost (0.0f);
+    offline.getParameters()[ParameterIndex::playKeys]->setValueNotifyingHost (0.0f);
+
     return midiFileBytes (renderClip (offline, settings), settings.bpm, settings.sampleRate, settings.endSample());
 }
 
