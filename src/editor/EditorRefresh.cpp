@@ -145,7 +145,7 @@ void StageSequencerAudioProcessorEditor::refreshEnabledStates()
     // LATCH stay switchable (a disabled switch would look the same, yet ignore clicks): they act
     // once the clock and key modes use them.
     const bool keysOn = m.keyMode != keysOff;
-    showEnabled (ownTempoSlider, m.clockSource == ownClock);
+    showEnabled (ownTempoSlider, m.clockSource == clockOwn);
     showEnabled (keyChannelCombo, keysOn);
     showEnabled (referenceKeySlider, keysOn);
 

@@ -138,8 +138,8 @@ void StageSequencerAudioProcessor::followPlaySettings (const MidiOut& midiOut, B
     const bool runSwitchedOff = runBefore && ! run;
     runBefore = run;
 
-    const auto hostTempo = transport.hasValue() ? transport->getBpm().orFallback (0.0) : 0.0;
-    ownClockBpm = isUsableTempo (hostTempo) ? hostTempo : (double) ownTempoField.clamped (model.ownTempo);
+    const auto reportedTempo = transport.hasValue() ? transport->getBpm().orFallback (0.0) : 0.0;
+    ownClockBpm = isUsableTempo (reportedTempo) ? reportedTempo : (double) ownTempoField.clamped (model.ownTempo);
     ownClock.setSamplesPerQuarter (currentSampleRate.load() * 60.0 / ownClockBpm);
 
     // Another clock is another transport: what played by the old one stops as at a host's stop.
