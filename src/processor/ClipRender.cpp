@@ -32,7 +32,7 @@ juce::int64 ClipRenderSettings::endSample() const noexcept
 }
 
 std::vector<MidiEvent> renderClip (juce::AudioProcessor& processor, const ClipRenderSettings& settings,
-                                   const std::vector<MidiEvent>& incoming, const std::function<void()>& beforeStop)
+                                   const std::vector<MidiEvent>& incoming, const ClipRenderHooks& hooks)
 {
     SteadyPlayHead playHead;
     playHead.bpm = settings.bpm;
@@ -60,6 +60,9 @@ std::vector<MidiEvent> renderClip (juce::AudioProcessor& processor, const ClipRe
 
     playBlock (settings.blockSize, {});
 
+    if (hooks.beforePlay)
+        hooks.beforePlay();
+
     playHead.playing = true;
     const auto endSample = settings.endSample();
     const auto quartersPerSample = settings.bpm / (60.0 * settings.sampleRate);
@@ -82,8 +85,8 @@ std::vector<MidiEvent> renderClip (juce::AudioProcessor& processor, const ClipRe
         done += length;
     }
 
-    if (beforeStop)
-        beforeStop();
+    if (hooks.beforeStop)
+        hooks.beforeStop();
 
     playHead.playing = false;
     playHead.sample = endSample;

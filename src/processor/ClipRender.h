@@ -30,10 +30,15 @@ struct ClipRenderSettings
     on, and one block stopped at the end, in which the processor ends what still sounds. The
     processor must be prepared for the settings' sample rate and block size; it is given a play
     head of the render's own, and none afterwards. `incoming` (in time order, at samples from
-    bar 1) reaches the processor's MIDI input in the blocks that hold them; `beforeStop` runs
-    just before the final stopped block. Returns what the playing and the final stop sent, at
+    bar 1) reaches the processor's MIDI input in the blocks that hold them. The hooks run just
+    before the first playing block and just before the final stopped one (parameter writes made
+    there act at that block's start). Returns what the playing and the final stop sent, at
     absolute sample positions. */
+struct ClipRenderHooks
+{
+    std::function<void()> beforePlay, beforeStop;
+};
+
 std::vector<MidiEvent> renderClip (juce::AudioProcessor& processor, const ClipRenderSettings& settings,
-                                   const std::vector<MidiEvent>& incoming = {},
-                                   const std::function<void()>& beforeStop = {});
+                                   const std::vector<MidiEvent>& incoming = {}, const ClipRenderHooks& hooks = {});
 } // namespace quorva

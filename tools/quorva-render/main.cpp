@@ -421,10 +421,17 @@ int run (const Options& options)
     if (options.saveStateFile != juce::File() && ! replaceFileWithData (options.saveStateFile, host.getPluginState()))
         return fail ("cannot write the state file " + options.saveStateFile.getFullPathName());
 
+    // An own clock already running is stopped before the render and started again with bar 1, so
+    // that it plays from bar 1 as a host's transport does.
+    const bool runs = host.findParameter ("play_run")->getValue() >= 0.5f;
+    host.setParameter ("play_run", 0.0f);
+
     // Played from bar 1, then stopped at the end as a host stops, with the clock set back to the
     // host's: the plug-in ends what still sounds, also what its own clock played.
     const ClipRenderSettings clip { options.tempo, options.sampleRate, options.blockSize, options.bars };
-    const auto events = renderClip (host.plugin(), clip, keys, [&host] { host.setParameter ("play_clock", juce::String ("Host")); });
+    const ClipRenderHooks hooks { [&] { host.setParameter ("play_run", runs ? 1.0f : 0.0f); },
+                                  [&] { host.setParameter ("play_clock", juce::String ("Host")); } };
+    const auto events = renderClip (host.plugin(), clip, keys, hooks);
 
     // The files come first, so that a listing cut short cannot cost them.
     if (options.midiFile != juce::File()
