@@ -492,6 +492,12 @@ TEST_F (RenderToolTest, PlaysKeysFromAListOrAMidiFile)
     ASSERT_EQ (fromFile.exitCode, 0) << fromFile.err;
     EXPECT_EQ (fromFile.out, listed.out);
 
+    // A running own clock plays from bar 1 as the host's transport does.
+    const auto hostClock = render ({ "--bars", "1" });
+    const auto ownClock = render ({ "--bars", "1", "--set", "play_clock=Own", "--set", "play_run=on" });
+    ASSERT_EQ (ownClock.exitCode, 0) << ownClock.err;
+    EXPECT_EQ (ownClock.out, hostClock.out);
+
     // Triggered on the own clock: the pattern plays while the key is held, and nothing hangs.
     const auto triggered = render ({ "--bars", "2", "--set", "play_clock=Own", "--set", "play_keys=Trigger",
                                      "--keys", "1.2.000:note-on:62,1.4.120:note-off:62", "--out", "triggered.mid" });
