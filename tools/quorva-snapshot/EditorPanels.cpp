@@ -157,25 +157,24 @@ constexpr int neighbourDistance = 24;
     above them. */
 Box frameAroundControl (const Editor& editor, const juce::Component& seed)
 {
-    const auto controls = visibleControls (editor);
-    std::vector<Box> group { seed.getBounds() };
+    Controls group { &seed };
     auto frame = seed.getBounds();
 
     for (bool grew = true; grew;)
     {
         grew = false;
 
-        for (auto* control : controls)
+        for (auto* control : visibleControls (editor))
         {
-            const auto bounds = control->getBounds();
-            const bool inGroup = std::find (group.begin(), group.end(), bounds) != group.end();
-            const bool near = std::any_of (group.begin(), group.end(),
-                                           [&] (const Box& b) { return b.expanded (neighbourDistance).intersects (bounds); });
+            const bool inGroup = std::find (group.begin(), group.end(), control) != group.end();
+            const bool near = std::any_of (group.begin(), group.end(), [control] (const juce::Component* member) {
+                return member->getBounds().expanded (neighbourDistance).intersects (control->getBounds());
+            });
 
             if (! inGroup && near)
             {
-                group.push_back (bounds);
-                frame = frame.getUnion (bounds);
+                group.push_back (control);
+                frame = frame.getUnion (control->getBounds());
                 grew = true;
             }
         }
