@@ -125,6 +125,14 @@ juce::String shownText (const juce::Component& control)
     return control.getTitle().isNotEmpty() ? control.getTitle() : control.getName();
 }
 
+/** A control reads one of the texts, itself or in one of its parts (a button inside a group). */
+bool readsAnyOf (const juce::Component& control, const juce::StringArray& texts)
+{
+    return texts.contains (shownText (control))
+        || std::any_of (control.getChildren().begin(), control.getChildren().end(),
+                        [&texts] (const juce::Component* part) { return readsAnyOf (*part, texts); });
+}
+
 std::optional<Box> checkedFrame (const KnownPanel& panel, const juce::String& name, const Editor& editor, juce::String& error)
 {
     const auto frame = panel.frame();
@@ -211,7 +219,7 @@ std::optional<Box> findEditorPanel (const Editor& editor, const juce::String& na
             continue;
 
         for (auto* control : visibleControls (editor))
-            if (panel.texts.contains (shownText (*control)))
+            if (readsAnyOf (*control, panel.texts))
                 return frameAroundControl (editor, *control);
 
         error = "this editor has no " + name + " panel (no control reads " + panel.texts.joinIntoString (" or ") + ")";
