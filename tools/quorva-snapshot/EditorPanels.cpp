@@ -93,14 +93,16 @@ std::vector<KnownPanel> knownPanels()
     return panels;
 }
 
-/** A panel the layout gains with a feature, found by the words on one of its controls. */
+/** A part the layout gains with a feature, found by the words on one of its controls: a panel of
+    controls around it, or that control alone. */
 struct PanelByControl
 {
     const char* name;
     juce::StringArray texts;
+    bool gathersNeighbours;
 };
 
-const PanelByControl panelsByControl[] = { { "play", { "PLAY", "STOP" } }, { "export", { "EXPORT MIDI" } } };
+const PanelByControl panelsByControl[] = { { "play", { "PLAY", "STOP" }, true }, { "export", { "EXPORT MIDI" }, false } };
 
 /** The controls of the editor, as laid out in the design space. */
 Controls visibleControls (const Editor& editor)
@@ -161,14 +163,14 @@ std::optional<Box> checkedFrame (const KnownPanel& panel, const juce::String& na
     panel lie closer together than two panels do. */
 constexpr int neighbourDistance = 24;
 
-/** The frame around a control and its neighbours, with room for a panel title and a row of labels
-    above them. */
-Box frameAroundControl (const Editor& editor, const juce::Component& seed)
+/** The frame around a control, and with `gathersNeighbours` around its neighbours too, with room
+    for a panel title and a row of labels above them. */
+Box frameAroundControl (const Editor& editor, const juce::Component& seed, bool gathersNeighbours)
 {
     Controls group { &seed };
     auto frame = seed.getBounds();
 
-    for (bool grew = true; grew;)
+    for (bool grew = gathersNeighbours; grew;)
     {
         grew = false;
 
@@ -220,7 +222,7 @@ std::optional<Box> findEditorPanel (const Editor& editor, const juce::String& na
 
         for (auto* control : visibleControls (editor))
             if (readsAnyOf (*control, panel.texts))
-                return frameAroundControl (editor, *control);
+                return frameAroundControl (editor, *control, panel.gathersNeighbours);
 
         error = "this editor has no " + name + " panel (no control reads " + panel.texts.joinIntoString (" or ") + ")";
         return {};
