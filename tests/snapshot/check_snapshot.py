@@ -72,6 +72,33 @@ with tempfile.TemporaryDirectory() as work:
     with open(stage1, "rb") as a, open(stage3, "rb") as b:
         check(a.read() != b.read(), "stage 1 and stage 3 draw the same picture")
 
+    # The parts the guide's pictures show, named as scripts/guide-pictures.sh names them: each is cut
+    # out of the editor, or, for a part that comes with a feature, refused with a message when this
+    # editor lacks it.
+    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "guide-pictures.sh")
+    with open(script) as f:
+        panels = next(line for line in f if line.startswith("for panel in ")).split(" in ")[1].split(";")[0].split()
+    check(len(panels) > 5, f"no panel names found in {script}")
+    for panel in panels:
+        out = os.path.join(work, f"panel-{panel}.png")
+        result = run("--state", fixture, "--width", "1500", "--panel", panel, "--out", out, home=home)
+        if result.returncode == 0:
+            size = png_size(out)
+            check(size is not None and 40 <= size[0] <= 1500 and 40 <= size[1] < 900,
+                  f"--panel {panel}: picture {size}, expected a part of the 1500 x 900 editor")
+        else:
+            check(panel in ("play", "export") and "has no" in result.stderr and not os.path.exists(out),
+                  f"--panel {panel}: exit {result.returncode}: {result.stderr}")
+
+    # A panel follows the editor's scale: half the width, half the picture.
+    halves = []
+    for width in ("750", "1500"):
+        out = os.path.join(work, f"stage-{width}.png")
+        run("--width", width, "--panel", "stage8", "--out", out, home=home)
+        halves.append(png_size(out))
+    check(None not in halves and all(abs(2 * a - b) <= 3 for a, b in zip(*halves)),
+          f"--panel stage8 at 750 and 1500 wide: {halves}")
+
     # An existing picture is replaced.
     existing = os.path.join(work, "existing.png")
     with open(existing, "w") as f:
@@ -116,6 +143,9 @@ with tempfile.TemporaryDirectory() as work:
         ["--out", out, "--chain-step", "x"],
         ["--out", out, "--chain-step"],
         ["--out", out, "--colour", "red"],
+        ["--out", out, "--panel", "nowhere"],
+        ["--out", out, "--panel", ""],
+        ["--out", out, "--panel"],
     ]
     for args in refused:
         result = run(*args, home=home)

@@ -4,6 +4,7 @@
 #include "common/CommandLine.h"
 #include "common/OutputFile.h"
 #include "common/StateFile.h"
+#include "quorva-snapshot/EditorPanels.h"
 #include "editor/EditorLayout.h"
 #include "editor/StageSequencerAudioProcessorEditor.h"
 #include "processor/StageSequencerAudioProcessor.h"
@@ -34,13 +35,18 @@ Options:
   --transpose-step N     the playing transpose step, 1 to 8 (default 1)
   --chain-step N         the playing chain step, 1 to 8 (default none); shown when the state's
                          chain is on
+  --panel NAME           only this part of the editor, cut out where the editor's layout puts it:
+                         header, global, scale, pitch-range, transpose, memory, stages,
+                         stage1 to stage8, and with the features that bring them, play
+                         (the own clock and the keys) and export (EXPORT MIDI)
   --help                 show this text
 
 Numbers are decimal. The picture is written only over a regular file or where no file is.
 Exit status 0 on success, 1 on any error (with a message).
 
-Example:
+Examples:
   quorva-snapshot --state minor.state --stage 3 --transpose-step 2 --out editor.png
+  quorva-snapshot --state minor.state --width 1800 --panel memory --out memory.png
 )";
 
 struct Options
@@ -49,6 +55,7 @@ struct Options
     int width = defaultWidth;
     int stage = 1, transposeStep = 1;
     std::optional<int> chainStep;
+    juce::String panel;
     bool help = false;
 };
 
@@ -82,10 +89,23 @@ bool parseOptions (const juce::StringArray& args, Options& options, juce::String
 
         const bool takesFile = arg == "--out" || arg == "--state";
         const bool takesNumber = arg == "--width" || arg == "--stage" || arg == "--transpose-step" || arg == "--chain-step";
+        const bool takesName = arg == "--panel";
         juce::String value;
 
-        if (! tools::takeOptionValue (args, i, takesFile || takesNumber, takesFile, value, error))
+        if (! tools::takeOptionValue (args, i, takesFile || takesNumber || takesName, takesFile || takesName, value, error))
             return false;
+
+        if (takesName)
+        {
+            if (! tools::editorPanelNames().contains (value))
+            {
+                error = tools::badValueMessage (arg, value, "one of " + tools::editorPanelNames().joinIntoString (", "));
+                return false;
+            }
+
+            options.panel = value;
+            continue;
+        }
 
         if (takesFile)
         {
@@ -146,6 +166,7 @@ int run (Options& options)
                                       options.chainStep.has_value() ? *options.chainStep - 1 : -1);
 
     juce::MemoryBlock png;
+    juce::String pictureSize;
 
     {
         // Folders with no path: the editor neither reads nor writes the user's settings.
@@ -154,7 +175,22 @@ int run (Options& options)
         editor.setVisible (true);
         editor.timerCallback();
 
-        const auto picture = editor.createComponentSnapshot (editor.getLocalBounds());
+        auto area = editor.getLocalBounds();
+
+        if (options.panel.isNotEmpty())
+        {
+            const auto frame = tools::findEditorPanel (editor, options.panel, error);
+
+            if (! frame.has_value())
+                return fail (error);
+
+            // A little room around the frame, so that its outline is whole.
+            const auto scale = layout::scaleForSize (editor.getWidth(), editor.getHeight());
+            area = layout::toWindow (frame->toFloat().expanded (2.0f), scale).getIntersection (area);
+        }
+
+        const auto picture = editor.createComponentSnapshot (area);
+        pictureSize = juce::String (picture.getWidth()) + " x " + juce::String (picture.getHeight());
         juce::MemoryOutputStream stream (png, false);
 
         if (! juce::PNGImageFormat().writeImageToStream (picture, stream))
@@ -164,8 +200,7 @@ int run (Options& options)
     if (! tools::replaceFileWithData (options.pictureFile, png))
         return fail ("cannot write the picture " + options.pictureFile.getFullPathName());
 
-    std::cout << "wrote " << options.pictureFile.getFullPathName() << " (" << options.width << " x "
-              << layout::heightForWidth (options.width) << ")\n";
+    std::cout << "wrote " << options.pictureFile.getFullPathName() << " (" << pictureSize << ")\n";
     return 0;
 }
 } // namespace
