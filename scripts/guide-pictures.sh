@@ -6,8 +6,8 @@
 #   scripts/guide-pictures.sh [BUILD_FOLDER]    (default build/, configured there when it is not yet)
 #
 # Builds quorva-render, quorva-snapshot and the VST3 module there first (quorva-render plays the
-# module to make the demonstration state). A part the editor does not have (yet) is reported and
-# leaves its old picture alone; the script then ends with exit status 1.
+# module to make the demonstration state). A part quorva-snapshot cannot cut out (the layout
+# changed) is reported and leaves its old picture alone; the script then ends with exit status 1.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,7 +26,8 @@ trap 'rm -rf "$work"' EXIT
 
 # The demonstration: a pattern in C natural minor with an accent, a ratchet, a slide, a tie, a
 # condition, an accumulator and a skipped stage; a transpose progression; swing and humanize on
-# MIDI channel 2; and a song form of two memories in the chain (M1 three times, then M5).
+# MIDI channel 2; a song form of two memories in the chain (M1 three times, then M5); and the own
+# clock at 100 bpm with the keys transposing.
 settings=(
     --set global_length=8 --set global_rate=1/16 --set global_swing=58 --set global_humanize=8
     --set global_channel=2 --set scale_on=on --set scale_root=C --set scale_type="Natural Minor"
@@ -41,12 +42,8 @@ settings=(
     --set transpose_length=4 --set transpose_rate="1 Bar" --set transpose_step2=5 --set transpose_step3=3 --set transpose_step4=-2
     --set chain_on=on --set chain_step1_memory=M1 --set chain_step1_repeats=3
     --set chain_step2_memory=M5 --set chain_step2_repeats=1
+    --set play_clock=Own --set play_tempo=100 --set play_keys=Transpose
 )
-
-# The own clock and the keys, where this build has them: Own clock at 100 bpm, keys transpose.
-if "$build/quorva-render" --list | grep -q '^play_clock'; then
-    settings+=(--set play_clock=Own --set play_tempo=100 --set play_keys=Transpose)
-fi
 
 "$build/quorva-render" --state tests/bundle/project-with-memories.state "${settings[@]}" \
     --bars 1 --save-state "$work/demo.state" > /dev/null
@@ -66,7 +63,7 @@ draw() {
 }
 
 draw editor --width "$overview_width"
-for panel in header global scale pitch-range transpose memory stages stage3 play export; do
+for panel in header export global scale pitch-range play transpose memory stages stage3; do
     draw "$panel" --width "$panel_width" --panel "$panel"
 done
 

@@ -73,8 +73,7 @@ with tempfile.TemporaryDirectory() as work:
         check(a.read() != b.read(), "stage 1 and stage 3 draw the same picture")
 
     # The parts the guide's pictures show, named as scripts/guide-pictures.sh names them: each is cut
-    # out of the editor, or, for a part that comes with a feature, refused with a message when this
-    # editor lacks it.
+    # out of the editor.
     script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts", "guide-pictures.sh")
     with open(script) as f:
         panels = next(line for line in f if line.startswith("for panel in ")).split(" in ")[1].split(";")[0].split()
@@ -82,13 +81,9 @@ with tempfile.TemporaryDirectory() as work:
     for panel in panels:
         out = os.path.join(work, f"panel-{panel}.png")
         result = run("--state", fixture, "--width", "1500", "--panel", panel, "--out", out, home=home)
-        if result.returncode == 0:
-            size = png_size(out)
-            check(size is not None and 40 <= size[0] <= 1500 and 40 <= size[1] < 900,
-                  f"--panel {panel}: picture {size}, expected a part of the 1500 x 900 editor")
-        else:
-            check(panel in ("play", "export") and "has no" in result.stderr and not os.path.exists(out),
-                  f"--panel {panel}: exit {result.returncode}: {result.stderr}")
+        size = png_size(out) if result.returncode == 0 else None
+        check(size is not None and 40 <= size[0] <= 1500 and 40 <= size[1] < 900,
+              f"--panel {panel}: exit {result.returncode}, picture {size}, expected a part of the 1500 x 900 editor: {result.stderr}")
 
     # A panel follows the editor's scale: half the width, half the picture.
     halves = []

@@ -24,10 +24,6 @@ struct KnownPanel
     bool holdsOnlyItsControls = true;
 };
 
-// The frames of the sections above the stage columns, as the editor paints them.
-const Box globalSection { 18, 50, 527, 126 }, scaleSection { 555, 50, 439, 126 }, pitchRangeSection { 1004, 50, 478, 126 };
-const Box transposeSection { 18, 186, 1464, 78 }, memorySection { 18, 274, 1464, 112 };
-
 template <typename Array>
 void addAll (Controls& controls, const Array& array)
 {
@@ -47,28 +43,35 @@ std::vector<KnownPanel> knownPanels()
 {
     std::vector<KnownPanel> panels {
         // Everything above the sections, short of the room the crop adds around a frame.
-        { "header", [] { return Box (0, 0, layout::designWidth, globalSection.getY() - 4); },
+        { "header", [] { return Box (0, 0, layout::designWidth, layout::globalSection.getY() - 4); },
           [] (const Editor& e) -> Controls {
               return { &e.presetCombo, &e.prevPresetButton, &e.nextPresetButton, &e.savePresetButton,
-                       &e.deletePresetButton, &e.aboutButton, &e.versionLabel };
+                       &e.deletePresetButton, &e.aboutButton, &e.versionLabel, &e.midiExport };
           },
           false },
-        { "global", [] { return globalSection; },
+        { "export", [] { return layout::midiExport.expanded (8); },
+          [] (const Editor& e) -> Controls { return { &e.midiExport }; } },
+        { "global", [] { return layout::globalSection; },
           [] (const Editor& e) -> Controls {
               return { &e.directionCombo, &e.rateCombo, &e.lengthSlider, &e.accentAmountSlider, &e.accentModeCombo,
                        &e.mutateButton, &e.swingSlider, &e.humanizeSlider, &e.outputChannelCombo };
           } },
-        { "scale", [] { return scaleSection; },
+        { "scale", [] { return layout::scaleSection; },
           [] (const Editor& e) -> Controls { return { &e.scaleOnToggle, &e.rootCombo, &e.scaleCombo }; } },
-        { "pitch-range", [] { return pitchRangeSection; },
+        { "pitch-range", [] { return layout::pitchRangeSection; },
           [] (const Editor& e) -> Controls { return { &e.pitchRangeSlider, &e.randomButton, &e.resetAllButton }; } },
-        { "transpose", [] { return transposeSection; },
+        { "play", [] { return layout::playSection; },
+          [] (const Editor& e) -> Controls {
+              return { &e.clockCombo, &e.runButton, &e.ownTempoSlider, &e.latchToggle, &e.keysCombo,
+                       &e.keyChannelCombo, &e.referenceKeySlider };
+          } },
+        { "transpose", [] { return layout::transposeSection; },
           [] (const Editor& e) {
               Controls controls { &e.transposeLengthSlider, &e.transposeRateCombo };
               addAll (controls, e.transposeKnobs);
               return controls;
           } },
-        { "memory", [] { return memorySection; },
+        { "memory", [] { return layout::memorySection; },
           [] (const Editor& e) {
               Controls controls { &e.memorySaveButton, &e.memoryClearButton, &e.memoryCopyButton, &e.memoryPasteButton, &e.chainToggle };
               addAll (controls, e.memoryButtons);
@@ -93,17 +96,6 @@ std::vector<KnownPanel> knownPanels()
     return panels;
 }
 
-/** A part the layout gains with a feature, found by the words on one of its controls: a panel of
-    controls around it, or that control alone. */
-struct PanelByControl
-{
-    const char* name;
-    juce::StringArray texts;
-    bool gathersNeighbours;
-};
-
-const PanelByControl panelsByControl[] = { { "play", { "PLAY", "STOP" }, true }, { "export", { "EXPORT MIDI" }, false } };
-
 /** The controls of the editor, as laid out in the design space. */
 Controls visibleControls (const Editor& editor)
 {
@@ -114,25 +106,6 @@ Controls visibleControls (const Editor& editor)
             controls.push_back (child);
 
     return controls;
-}
-
-juce::String shownText (const juce::Component& control)
-{
-    if (auto* button = dynamic_cast<const juce::Button*> (&control))
-        return button->getButtonText();
-
-    if (auto* label = dynamic_cast<const juce::Label*> (&control))
-        return label->getText();
-
-    return control.getTitle().isNotEmpty() ? control.getTitle() : control.getName();
-}
-
-/** A control reads one of the texts, itself or in one of its parts (a button inside a group). */
-bool readsAnyOf (const juce::Component& control, const juce::StringArray& texts)
-{
-    return texts.contains (shownText (control))
-        || std::any_of (control.getChildren().begin(), control.getChildren().end(),
-                        [&texts] (const juce::Component* part) { return readsAnyOf (*part, texts); });
 }
 
 std::optional<Box> checkedFrame (const KnownPanel& panel, const juce::String& name, const Editor& editor, juce::String& error)
@@ -158,42 +131,6 @@ std::optional<Box> checkedFrame (const KnownPanel& panel, const juce::String& na
 
     return frame;
 }
-
-/** Distance in design units within which controls belong to the same panel: the rows of one
-    panel lie closer together than two panels do. */
-constexpr int neighbourDistance = 24;
-
-/** The frame around a control, and with `gathersNeighbours` around its neighbours too, with room
-    for a panel title and a row of labels above them. */
-Box frameAroundControl (const Editor& editor, const juce::Component& seed, bool gathersNeighbours)
-{
-    Controls group { &seed };
-    auto frame = seed.getBounds();
-
-    for (bool grew = gathersNeighbours; grew;)
-    {
-        grew = false;
-
-        for (auto* control : visibleControls (editor))
-        {
-            const bool inGroup = std::find (group.begin(), group.end(), control) != group.end();
-            const bool near = std::any_of (group.begin(), group.end(), [control] (const juce::Component* member) {
-                return member->getBounds().expanded (neighbourDistance).intersects (control->getBounds());
-            });
-
-            if (! inGroup && near)
-            {
-                group.push_back (control);
-                frame = frame.getUnion (control->getBounds());
-                grew = true;
-            }
-        }
-    }
-
-    constexpr int side = 10, titleAndLabels = 45;
-    const Box room (frame.getX() - side, frame.getY() - titleAndLabels, frame.getWidth() + 2 * side, frame.getHeight() + titleAndLabels + side);
-    return room.getIntersection ({ layout::designWidth, layout::designHeight });
-}
 } // namespace
 
 juce::StringArray editorPanelNames()
@@ -201,9 +138,6 @@ juce::StringArray editorPanelNames()
     juce::StringArray names;
 
     for (const auto& panel : knownPanels())
-        names.add (panel.name);
-
-    for (const auto& panel : panelsByControl)
         names.add (panel.name);
 
     return names;
@@ -214,19 +148,6 @@ std::optional<Box> findEditorPanel (const Editor& editor, const juce::String& na
     for (const auto& panel : knownPanels())
         if (panel.name == name)
             return checkedFrame (panel, name, editor, error);
-
-    for (const auto& panel : panelsByControl)
-    {
-        if (name != panel.name)
-            continue;
-
-        for (auto* control : visibleControls (editor))
-            if (readsAnyOf (*control, panel.texts))
-                return frameAroundControl (editor, *control, panel.gathersNeighbours);
-
-        error = "this editor has no " + name + " panel (no control reads " + panel.texts.joinIntoString (" or ") + ")";
-        return {};
-    }
 
     error = "no panel named \"" + name + "\"; the panels are " + editorPanelNames().joinIntoString (", ");
     return {};

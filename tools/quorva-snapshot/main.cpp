@@ -36,9 +36,8 @@ Options:
   --chain-step N         the playing chain step, 1 to 8 (default none); shown when the state's
                          chain is on
   --panel NAME           only this part of the editor, cut out where the editor's layout puts it:
-                         header, global, scale, pitch-range, transpose, memory, stages,
-                         stage1 to stage8, and with the features that bring them, play
-                         (the own clock and the keys) and export (EXPORT MIDI)
+                         header, export (EXPORT MIDI), global, scale, pitch-range, play,
+                         transpose, memory, stages, stage1 to stage8
   --help                 show this text
 
 Numbers are decimal. The picture is written only over a regular file or where no file is.
