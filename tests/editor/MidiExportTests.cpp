@@ -5,6 +5,7 @@
 #include "editor/UiSettings.h"
 #include "editor/actions/MidiExport.h"
 #include "processor/MidiFileWriter.h"
+#include "state/GlobalFields.h"
 #include "support/BusyPattern.h"
 
 #include <cmath>
@@ -145,6 +146,32 @@ TEST (MidiExport, RenderingLeavesThePlayingProcessorAsItWas)
     EXPECT_EQ (host.processor.getPlaybackState().chainPlayingStep.load(), chainStep);
     EXPECT_EQ (host.processor.getPlayHead(), &host.playHead);
     EXPECT_EQ (host.processor.getHostTempo(), juce::Optional<double> (128.0));
+}
+
+// The clip is the pattern from bar 1 whatever plays it live: neither a stopped own clock nor keys
+// that nobody presses during an export silence it.
+TEST (MidiExport, PlaysThePatternWhateverTheClockAndKeys)
+{
+    TestHost reference;
+    const auto expected = midiExport::renderMidiFile (reference.processor, 2);
+
+    const std::vector<std::pair<int, double>> cases[] {
+        { { GlobalValueType::clock, clockOwn } },
+        { { GlobalValueType::clock, clockOwn }, { GlobalValueType::run, 1.0 } },
+        { { GlobalValueType::keys, keysTrigger } },
+        { { GlobalValueType::keys, keysTrigger }, { GlobalValueType::clock, clockOwn }, { GlobalValueType::latch, 1.0 } },
+        { { GlobalValueType::keys, keysTranspose }, { GlobalValueType::referenceKey, 48 } },
+    };
+
+    for (const auto& settings : cases)
+    {
+        TestHost host;
+
+        for (const auto& [type, value] : settings)
+            host.processor.setGlobalValue (type, value);
+
+        EXPECT_EQ (midiExport::renderMidiFile (host.processor, 2), expected) << settings.size() << " settings, first " << settings.front().first;
+    }
 }
 
 TEST (MidiExport, PlaysAtTheHostsTempoWithinWhatAFileHolds)
