@@ -24,6 +24,11 @@ double usableTempo (double bpm) noexcept
     return isUsableTempo (bpm) ? bpm : 120.0;
 }
 
+double samplesPerQuarterAt (double sampleRate, double bpm) noexcept
+{
+    return sampleRate * 60.0 / std::max (bpm, 1.0);
+}
+
 int roundHalfAway (double value) noexcept
 {
     // Kept off the maths library: this runs for every parameter in every block. The difference

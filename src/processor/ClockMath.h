@@ -15,6 +15,9 @@ bool isUsableTempo (double bpm) noexcept;
 /** A host's tempo as the engine plays it: a usable one as given, else 120 bpm. */
 double usableTempo (double bpm) noexcept;
 
+/** How many samples a quarter note lasts at a tempo (taken as at least 1 bpm). */
+double samplesPerQuarterAt (double sampleRate, double bpm) noexcept;
+
 /** Rounds to the nearest integer, halves away from zero; the value must lie inside the int range. */
 int roundHalfAway (double value) noexcept;
 

@@ -140,7 +140,7 @@ void StageSequencerAudioProcessor::followPlaySettings (const MidiOut& midiOut, B
 
     const auto reportedTempo = transport.hasValue() ? transport->getBpm().orFallback (0.0) : 0.0;
     ownClockBpm = isUsableTempo (reportedTempo) ? reportedTempo : (double) ownTempoField.clamped (model.ownTempo);
-    ownClock.setSamplesPerQuarter (currentSampleRate.load() * 60.0 / ownClockBpm);
+    ownClock.setSamplesPerQuarter (samplesPerQuarterAt (currentSampleRate.load(), ownClockBpm));
 
     // Another clock is another transport: what played by the old one stops as at a host's stop.
     if (source != clockSourceBefore)
@@ -220,7 +220,7 @@ StageSequencerAudioProcessor::Position StageSequencerAudioProcessor::positionAt 
     // Later in the block, as a host would report a block starting there.
     auto shifted = *transport;
     const double bpm = usableTempo (transport->getBpm().orFallback (0.0));
-    shifted.setPpqPosition (*transport->getPpqPosition() + sample / (currentSampleRate.load() * 60.0 / std::max (bpm, 1.0)));
+    shifted.setPpqPosition (*transport->getPpqPosition() + sample / samplesPerQuarterAt (currentSampleRate.load(), bpm));
     return shifted;
 }
 

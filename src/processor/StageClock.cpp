@@ -106,7 +106,7 @@ void StageSequencerAudioProcessor::playBlock (const MidiOut& midiOut, Block& blo
 
     block.bpm = usableTempo (info.getBpm().orFallback (0.0));
     block.grid.blockStart = *ppq;
-    block.grid.samplesPerQuarter = currentSampleRate.load() * 60.0 / std::max (block.bpm, 1.0);
+    block.grid.samplesPerQuarter = samplesPerQuarterAt (currentSampleRate.load(), block.bpm);
     block.grid.numSamples = block.numSamples;
 
     int pulseInProgress = 0;

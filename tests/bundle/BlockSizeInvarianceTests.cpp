@@ -32,6 +32,16 @@ const StageSetup busyStages[8] {
     { 72, 1, 1, 0.6,  1,  0, 4, false, false, false, false, false },   // a rest
 };
 
+/** What the host's transport plays from where it stands for `length` samples, and the block
+    with which it then stops. */
+std::vector<hosting::MidiEvent> playThenStop (hosting::HostHarness& host, juce::int64 length)
+{
+    auto events = host.play (length);
+    const auto stopped = host.stop();
+    events.insert (events.end(), stopped.begin(), stopped.end());
+    return events;
+}
+
 std::unique_ptr<juce::XmlElement> patternElement (const juce::String& tag, int direction, int rate, int velocity, int swing)
 {
     auto element = std::make_unique<juce::XmlElement> (tag);
@@ -163,11 +173,7 @@ TEST_F (BundleTest, EveryNoteSoundsAtItsOwnSampleWhateverTheBlockSize)
             host.transport = {};
             host.transport.bpm = setting.bpm;
 
-            auto events = host.play (length);
-            host.transport.playing = false;
-            const auto stopped = host.processBlock (blockSize);
-            for (const auto& event : stopped)
-                events.push_back ({ length + event.sample, event.message });
+            const auto events = playThenStop (host, length);
 
             expectNotesBalanced (events);
             const auto notes = notesOf (events);
@@ -284,13 +290,7 @@ TEST_P (EveryFormatTest, TheOwnClockPlaysEveryNoteAtItsOwnSampleWhateverTheBlock
             host.prepare (setting.sampleRate, blockSize);
             host.transport = {};
             host.transport.bpm = setting.bpm;
-            auto hostEvents = host.play (length);
-            host.transport.playing = false;
-
-            for (const auto& event : host.processBlock (blockSize))
-                hostEvents.push_back ({ length + event.sample, event.message });
-
-            EXPECT_EQ (notesOf (hostEvents), reference);
+            EXPECT_EQ (notesOf (playThenStop (host, length)), reference);
         }
     }
 }
