@@ -4,10 +4,10 @@
 #include "SafeFileIO.h"
 #include "../UiSettings.h"
 #include "../../processor/ClipRender.h"
+#include "../../processor/ClockMath.h"
 #include "../../processor/StageSequencerAudioProcessor.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace quorva
 {
@@ -61,7 +61,7 @@ bool isBarChoice (int bars) noexcept
 
 double clipTempo (juce::Optional<double> hostTempo) noexcept
 {
-    if (! hostTempo.hasValue() || ! std::isfinite (*hostTempo) || *hostTempo <= 0.0)
+    if (! hostTempo.hasValue() || ! isUsableTempo (*hostTempo))
         return ClipRenderSettings::defaultTempo;
 
     return juce::jlimit (slowestMidiFileTempo, fastestClipTempo, *hostTempo);
