@@ -1,6 +1,8 @@
 #include "StageSequencerAudioProcessorEditor.h"
 
 #include "EditorLayout.h"
+#include "PlayingHighlight.h"
+#include "controls/PitchNotes.h"
 #include "../state/GlobalFields.h"
 
 namespace quorva
@@ -29,6 +31,11 @@ void StageSequencerAudioProcessorEditor::timerCallback()
     display = readPlaybackDisplay();
     refreshEnabledStates();
     repaintChangedDisplay (previous);
+    presetCombo.showEdited (processor.isPresetEdited());
+
+    // A menu or dialog now takes the pointer: a tip shown before would stay over it.
+    if (juce::Component::getCurrentlyModalComponent() != nullptr && tooltipWindow->isVisible())
+        tooltipWindow->hideTip();
 }
 
 void StageSequencerAudioProcessorEditor::refreshControlsFromModel()
@@ -39,6 +46,7 @@ void StageSequencerAudioProcessorEditor::refreshControlsFromModel()
     {
         const auto i = (size_t) s;
         show (pitchSliders[i], m.pitch[s]);
+        showSliderTooltip (pitchSliders[i], pitchTooltip (m.pitch[s], processor.quantizeToScale (m.pitch[s])));
         show (pulsesKnobs[i], m.pulses[s]);
         show (probabilityKnobs[i], percent (m.probability[s]));
         show (gateKnobs[i], percent (m.gate[s]));
@@ -176,6 +184,7 @@ PlaybackDisplay StageSequencerAudioProcessorEditor::readPlaybackDisplay() const
     d.chainEnabled = m.memoryChainEnabled;
     d.chainStep = playback.chainPlayingStep;
     d.chainRepeatCount = playback.chainRepeatCount;
+    d.sequencerPlaying = processor.isSequencerPlaying();
 
     if (juce::isPositiveAndBelow (d.chainStep, stageCountMax))
         d.chainRepeatsOfStep = juce::jlimit (1, 8, (int) m.chainRepeats[d.chainStep]);
@@ -224,6 +233,15 @@ void StageSequencerAudioProcessorEditor::repaintChangedDisplay (const PlaybackDi
 
         if (display.showsGlow())
             repaintDesignArea (display.glowArea().getSmallestIntegerContainer());
+    }
+
+    if (previous.stageHeaderLit() != display.stageHeaderLit() || previous.playingStage != display.playingStage)
+    {
+        if (previous.stageHeaderLit())
+            repaintDesignArea (playingHighlight::stageHeader (previous.playingStage).getSmallestIntegerContainer());
+
+        if (display.stageHeaderLit())
+            repaintDesignArea (playingHighlight::stageHeader (display.playingStage).getSmallestIntegerContainer());
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "Backdrop.h"
 #include "EditorLayout.h"
+#include "PlayingHighlight.h"
 #include "controls/RoundedOutline.h"
 
 namespace quorva
@@ -10,9 +11,7 @@ namespace
 {
     const juce::Colour panelFill { 0x4726292e };
     const juce::Colour cellFill { 0x382b2e34 };
-    const juce::Colour cellFillActive { 0x3d374e58 };
     const juce::Colour outline { 0x6169737d };
-    const juce::Colour activeAccent { 0xff46bee6 };
     const juce::Colour transposeCellBeyondLength { 0xff1e2024 };
     const juce::Colour stageColumnBeyondLength { 0x26141619 };
     const juce::Colour labelColour { 0xffd3d3d3 };
@@ -171,8 +170,8 @@ void StageSequencerAudioProcessorEditor::paintStaticLayer (juce::Graphics& g) co
         drawStageColumn (g, panelText, fonts, s);
 }
 
-/** What moves with playback: the transpose and chain cells and the playing stage's glow. None of
-    it overlaps anything of the static layer drawn after it, so drawing it last keeps the picture. */
+/** What moves with playback: the transpose and chain cells, the playing stage's lit title and its
+    glow. Drawn over the static layer; the lit title covers the stage's plain one. */
 void StageSequencerAudioProcessorEditor::paintLiveLayer (juce::Graphics& g) const
 {
     const PanelFonts fonts;
@@ -181,11 +180,8 @@ void StageSequencerAudioProcessorEditor::paintLiveLayer (juce::Graphics& g) cons
         const auto cell = layout::transposeCell (k).toFloat();
         const bool lit = display.transposeCellLit (k);
 
-        g.setColour (k >= display.transposeLength ? transposeCellBeyondLength : lit ? cellFillActive : cellFill);
-        g.fillRoundedRectangle (cell, 5.0f);
-        g.setColour (lit ? activeAccent : outline);
-        drawRoundedOutline (g, cell, 5.0f, 1.2f);
-        g.setColour (labelColour);
+        playingHighlight::paintCell (g, cell, lit, k >= display.transposeLength ? transposeCellBeyondLength : cellFill, outline);
+        g.setColour (lit ? juce::Colours::white : labelColour);
         drawLabel (g, panelText, juce::String (k + 1), { cell.getX(), 209, 76, 12 }, fonts.label);
     }
 
@@ -194,20 +190,20 @@ void StageSequencerAudioProcessorEditor::paintLiveLayer (juce::Graphics& g) cons
         const auto cell = layout::chainCell (i).toFloat();
         const bool lit = display.chainCellLit (i);
 
-        g.setColour (lit ? cellFillActive : cellFill);
-        g.fillRoundedRectangle (cell, 5.0f);
-        g.setColour (lit ? activeAccent : outline);
-        drawRoundedOutline (g, cell, 5.0f, 1.1f);
-        g.setColour (labelColour);
+        playingHighlight::paintCell (g, cell, lit, cellFill, outline);
+        g.setColour (lit ? juce::Colours::white : labelColour);
         drawLabel (g, panelText, "STEP " + juce::String (i + 1), { cell.getX(), 303, 117, 12 }, fonts.smallLabel);
 
         if (lit)
         {
-            g.setColour (activeAccent);
+            g.setColour (juce::Colours::white);
             drawLabel (g, panelText, juce::String (display.chainRepeatCount) + "/" + juce::String (display.chainRepeatsOfStep),
                        { cell.getX(), 361, 117, 11 }, fonts.smallLabel);
         }
     }
+
+    if (display.stageHeaderLit())
+        playingHighlight::paintStageHeader (g, panelText, display.playingStage, fonts.stageTitle);
 
     if (display.showsGlow())
     {

@@ -16,8 +16,10 @@ struct PlaybackDisplay
     int transposeStep = -1;
     bool chainEnabled = false;
     int chainStep = -1, chainRepeatCount = 0, chainRepeatsOfStep = 1;
+    bool sequencerPlaying = false;
 
     bool showsGlow() const noexcept                 { return playingStage >= 0 && playingStage < mainLength; }
+    bool stageHeaderLit() const noexcept            { return sequencerPlaying && showsGlow(); }
     bool transposeCellLit (int k) const noexcept    { return k == transposeStep && k < transposeLength; }
     bool chainCellLit (int i) const noexcept        { return chainEnabled && i == chainStep; }
 

@@ -3,7 +3,7 @@
 #include "EditorLayout.h"
 #include "EmbeddedImages.h"
 #include "UiSettings.h"
-#include "controls/NoteNames.h"
+#include "controls/PitchNotes.h"
 
 namespace quorva
 {
@@ -31,7 +31,7 @@ namespace
     const SliderSetup accentAmountSetup   { horizontal, 45, 22, 0, 64, 20, "", "Accent + - velocity added to the notes of stages with ACC on" };
     const SliderSetup transposeLengthSetup{ horizontal, 45, 22, 1, 8, 8, "", "Transpose length - how many transpose steps are used (1-8)" };
     const SliderSetup transposeSetup      { knob, 52, 16, -24, 24, 0, " st", "Transpose step - semitones added to the pattern while this step plays" };
-    const SliderSetup pitchSetup          { juce::Slider::LinearVertical, 55, 16, 0, 127, 60, "", "Pitch - the stage's MIDI note (60 = C4)" };
+    const SliderSetup pitchSetup          { juce::Slider::LinearVertical, 76, 16, 0, 127, 60, "", pitchTooltipText };
     const SliderSetup pulsesSetup         { knob, 45, 16, 1, 8, 1, "", "Pulses - how many clock pulses the stage lasts" };
     const SliderSetup probabilitySetup    { knob, 55, 16, 0, 100, 100, "%", "Probability - the chance that the stage sounds each time it comes round" };
     const SliderSetup gateSetup           { knob, 55, 16, 5, 100, 75, "%", "Gate - note length as a share of the pulse (of each ratchet repeat)" };
@@ -257,11 +257,7 @@ void StageSequencerAudioProcessorEditor::configurePlayPanel()
     configureCombo (keyChannelCombo, Choices::keyChannel(), 1, m.keyChannel + 1,
                     "Key channel - the MIDI channel the keys are read from (Omni: every channel)");
 
-    referenceKeySlider.textFromValueFunction = [] (double note) { return noteNameWithNumber (juce::roundToInt (note)); };
-    referenceKeySlider.valueFromTextFunction = [this] (const juce::String& text)
-    {
-        return (double) noteFromText (text, juce::roundToInt (referenceKeySlider.getValue()));
-    };
+    showNoteNames (referenceKeySlider);
     configureSlider (referenceKeySlider, referenceKeySetup, m.referenceKey);
 
     for (auto* combo : { &clockCombo, &keysCombo, &keyChannelCombo })
@@ -296,6 +292,7 @@ void StageSequencerAudioProcessorEditor::configureStageControls (int s)
     const auto& m = processor.getModel();
     const auto i = (size_t) s;
 
+    showNoteNames (pitchSliders[i]);
     configureSlider (pitchSliders[i], pitchSetup, m.pitch[s]);
     configureSlider (pulsesKnobs[i], pulsesSetup, m.pulses[s]);
     configureSlider (probabilityKnobs[i], probabilitySetup, std::round (m.probability[s] * 100.0));
@@ -337,7 +334,7 @@ void StageSequencerAudioProcessorEditor::configureMemoryPanel()
     {
         auto& button = memoryButtons[(size_t) slot];
         button.setButtonText ("M" + juce::String (slot + 1));
-        button.setTooltip ("Memory slot - select it; a stored pattern (*) takes over at the next pattern cycle");
+        button.setTooltip ("Memory slot - select it; a stored pattern (*) takes over at the next pattern cycle, or at once while nothing plays");
         button.setClickingTogglesState (true);
         button.setRadioGroupId (memoryRadioGroup, juce::dontSendNotification);
         button.setToggleState (slot == selectedMemorySlot, juce::dontSendNotification);

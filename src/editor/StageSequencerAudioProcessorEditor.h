@@ -6,6 +6,8 @@
 #include "actions/MidiExport.h"
 #include "actions/PresetBar.h"
 #include "controls/CompactComboLookAndFeel.h"
+#include "controls/EditedMarkComboBox.h"
+#include "controls/LeftClickOnly.h"
 #include "controls/QuorvaKnobLookAndFeel.h"
 #include "controls/QuorvaSliderLookAndFeel.h"
 #include "controls/ResettableComboBox.h"
@@ -47,12 +49,12 @@ public:
     StageSequencerAudioProcessor& processor;
     const UserFolders folders;
 
-    juce::ComboBox presetCombo;
-    juce::TextButton prevPresetButton, nextPresetButton, savePresetButton, deletePresetButton;
+    EditedMarkComboBox presetCombo;
+    LeftClickButton prevPresetButton, nextPresetButton, savePresetButton, deletePresetButton;
 
     int lastSeenRevision = 0;
 
-    juce::TextButton aboutButton, makerLinkButton;
+    LeftClickButton aboutButton, makerLinkButton;
     juce::Label versionLabel;
 
     PresetBar presetBar { processor, folders, { presetCombo, prevPresetButton, nextPresetButton, savePresetButton, deletePresetButton },
@@ -68,14 +70,14 @@ public:
     ResettableComboBox directionCombo, rateCombo;
     juce::Slider lengthSlider, accentAmountSlider;
     ResettableComboBox accentModeCombo;
-    juce::TextButton mutateButton;
+    LeftClickButton mutateButton;
     PerStage<juce::Slider> transposeKnobs;
     juce::Slider transposeLengthSlider;
     ResettableComboBox transposeRateCombo;
     ResettableToggleButton scaleOnToggle;
     ResettableComboBox rootCombo, scaleCombo;
     ResettableRangeSlider pitchRangeSlider;
-    juce::TextButton randomButton, resetAllButton;
+    LeftClickButton randomButton, resetAllButton;
     juce::Slider swingSlider, humanizeSlider;
     ResettableComboBox outputChannelCombo;
 
@@ -86,8 +88,8 @@ public:
     ResettableComboBox keysCombo, keyChannelCombo;
     juce::Slider referenceKeySlider;
 
-    std::array<juce::TextButton, numMemorySlots> memoryButtons;
-    juce::TextButton memorySaveButton, memoryClearButton, memoryCopyButton, memoryPasteButton;
+    std::array<LeftClickButton, numMemorySlots> memoryButtons;
+    LeftClickButton memorySaveButton, memoryClearButton, memoryCopyButton, memoryPasteButton;
     int selectedMemorySlot = 0;
     ResettableToggleButton chainToggle;
     PerStage<ResettableComboBox> chainStepCombos;

@@ -260,9 +260,21 @@ void StageSequencerAudioProcessor::playStretch (const MidiOut& midiOut, Block& w
         whole.glideCut = std::min (whole.glideCut, from + block.glideCut);
 }
 
-void StageSequencerAudioProcessor::publishPlayState() noexcept
+bool StageSequencerAudioProcessor::sequencerPlays (const Position& transport) const noexcept
+{
+    if (keyModeField.clamped (model.keyMode) == keysTrigger && ! keyGateOpen)
+        return false;
+
+    if (usesOwnClock())
+        return ownClock.isRunning();
+
+    return transport.hasValue() && transport->getIsPlaying();
+}
+
+void StageSequencerAudioProcessor::publishPlayState (const Position& transport) noexcept
 {
     playback.ownClockRunning = usesOwnClock() && ownClock.isRunning();
+    playback.sequencerPlaying = sequencerPlays (transport);
     playback.keyOffset = currentKeyOffset();
 }
 } // namespace quorva

@@ -73,6 +73,7 @@ struct PlaybackState
     Relaxed<int32_t> chainPlayingStep { -1 };
     Relaxed<int32_t> chainRepeatCount { 0 };
     Relaxed<bool> ownClockRunning { false };
+    Relaxed<bool> sequencerPlaying { false };   // the last block's end: a clock ran and no closed key gate held it
     Relaxed<int32_t> keyOffset { 0 };       // semitones the keyboard moves the notes that start now
 
     // Notes and a bend that a reset forgot while they sounded; the next block ends them.

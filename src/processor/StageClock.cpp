@@ -61,7 +61,7 @@ void StageSequencerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffe
 
     playStretch (midiOut, whole, transport, from, numSamples);
     sendGlideBends (midiOut, whole);
-    publishPlayState();
+    publishPlayState (transport);
 }
 
 // While the host bypasses the plug-in nothing starts, and what sounds ends at the first bypassed
@@ -80,6 +80,7 @@ void StageSequencerAudioProcessor::processBlockBypassed (juce::AudioBuffer<float
     endNoteAndGlide (midiOut);
     readTransport (buffer.getNumSamples());
     ownClock.advance (buffer.getNumSamples());
+    playback.sequencerPlaying = false;
 }
 
 juce::Optional<juce::AudioPlayHead::PositionInfo> StageSequencerAudioProcessor::readTransport (int numSamples)

@@ -114,6 +114,7 @@ public:
 
     //============================================================================== preset name
     juce::String getCurrentPresetName() const;
+    /** Names the preset the pattern now is (loaded, saved, or a project's): not edited since. */
     void setCurrentPresetName (const juce::String& name);
 
     //============================================================================== memories and chain
@@ -141,6 +142,11 @@ public:
     uint32_t getModelRevision() const noexcept                  { return modelRevision.load(); }
     uint32_t getMemoryMask() const noexcept                     { return memoryMask.load(); }
     int getPendingMemoryLoad() const noexcept                   { return pendingMemoryLoad.load(); }
+    /** Whether the last block played: a clock ran (the host's transport with Clock Host, the own
+        clock with Clock Own) and no closed Trigger gate held the pattern back. */
+    bool isSequencerPlaying() const noexcept                    { return playback.sequencerPlaying; }
+    /** Whether the pattern was edited since a preset was loaded or saved (or a project loaded). */
+    bool isPresetEdited() const noexcept                        { return presetEdited.load(); }
     double getCurrentSampleRate() const noexcept                { return currentSampleRate.load(); }
 
     /** The last usable tempo the host reported, for work done at the host's tempo away from the
@@ -185,7 +191,8 @@ private:
     void playStretch (const MidiOut& midi, Block& whole, const Position& transport, int from, int to) noexcept;
     int currentKeyOffset() const noexcept;
     bool usesOwnClock() const noexcept;
-    void publishPlayState() noexcept;
+    bool sequencerPlays (const Position& transport) const noexcept;
+    void publishPlayState (const Position& transport) noexcept;
     void playBlock (const MidiOut& midi, Block& block, const juce::AudioPlayHead::PositionInfo& info) noexcept;
     bool followPattern (Block& block) noexcept;
     void showPulseInProgress (const Block& block, int pulse) noexcept;
@@ -229,6 +236,7 @@ private:
     /** Counts a model change and has the next block pull, so that it settles the model on the
         parameters as it would after any write. */
     void bumpRevision() noexcept                                { modelRevision.fetch_add (1); parameterMirror.markMoved(); }
+    void markPresetEdited() noexcept                            { presetEdited.store (true); }
 
     //============================================================================== state document
     void writeState (juce::MemoryBlock& destination, bool withInstanceSettings);
@@ -283,6 +291,9 @@ private:
 
     juce::CriticalSection presetNameLock;
     juce::String currentPresetName;
+    // Set by the edits the editor makes through the setters and bulk edits; a host's automation
+    // and the chain's loads are playback, not edits of the preset. Not saved.
+    std::atomic<bool> presetEdited { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StageSequencerAudioProcessor)
 };

@@ -55,6 +55,7 @@ void StageSequencerAudioProcessor::resetAll()
     resetChainPlayback();
     restartPlayback();
     playback.playingTransposeStep.exchange (0);
+    markPresetEdited();
     bumpRevision();
     announceParameterValues();
 }
@@ -65,6 +66,7 @@ void StageSequencerAudioProcessor::commitStages (const Pattern& pattern) noexcep
 {
     pushStageValues (pattern);
     model.storeStages (pattern);
+    markPresetEdited();
     bumpRevision();
     announceParameterValues();
 }

@@ -84,8 +84,24 @@ void StageSequencerAudioProcessor::clearMemory (int slot)
 
 void StageSequencerAudioProcessor::queueMemoryLoad (int slot)
 {
-    if (hasMemory (slot))
+    if (! hasMemory (slot))
+        return;
+
+    markPresetEdited();
+
+    if (isSequencerPlaying())
+    {
         pendingMemoryLoad.exchange (slot);
+        return;
+    }
+
+    // Stopped, no cycle start comes to take the load: the pattern changes now, and a load queued
+    // while it played gives way to this one.
+    pendingMemoryLoad.exchange (-1);
+    const ScopedBulkWrite bulkWrite (*this);
+
+    if ((memoryMask.load() & slotBit (slot)) != 0)
+        installPattern (memoryPatterns[slot], true);
 }
 
 bool StageSequencerAudioProcessor::copyMemory (int slot)
@@ -126,6 +142,7 @@ bool StageSequencerAudioProcessor::pasteMemory (int slot)
 
     resetChainPlayback();
     applyPattern (pattern, true);
+    markPresetEdited();
     bumpRevision();
     return true;
 }

@@ -86,6 +86,9 @@ void StageSequencerAudioProcessor::setGlobalValue (int type, double value)
         if (field.setterType != type || field.setterType == noSetter)
             return;
 
+        if (! field.staysWithInstance)
+            markPresetEdited();
+
         if constexpr (std::is_same_v<typename Field::PlainType, int32_t>)
         {
             if (isPitchRangeEnd (field))
@@ -166,6 +169,7 @@ void StageSequencerAudioProcessor::setStageValue (int stage, int type, double va
         }
     });
 
+    markPresetEdited();
     bumpRevision();
 }
 
@@ -186,6 +190,7 @@ void StageSequencerAudioProcessor::setStageToggle (int stage, int type, bool on)
         }
     });
 
+    markPresetEdited();
     bumpRevision();
 }
 
@@ -201,6 +206,7 @@ void StageSequencerAudioProcessor::setStepValue (const GlobalStepField& field, i
     if (field.restartsChain)
         resetChainPlayback();
 
+    markPresetEdited();
     bumpRevision();
 }
 

@@ -276,5 +276,6 @@ void StageSequencerAudioProcessor::setCurrentPresetName (const juce::String& nam
 
     const juce::ScopedLock sl (presetNameLock);
     currentPresetName = storable;
+    presetEdited.store (false);
 }
 } // namespace quorva

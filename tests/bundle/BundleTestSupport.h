@@ -25,6 +25,26 @@ inline juce::MidiFile readMidiFile (const juce::File& file)
     return midiFile;
 }
 
+/** The pitches of the current pattern's stages in the plug-in's own state bytes; empty when
+    the bytes hold no readable pattern. */
+inline std::vector<int> stagePitchesOf (const juce::MemoryBlock& pluginState)
+{
+    std::vector<int> pitches;
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (pluginState.getData(), (int) pluginState.getSize());
+
+    if (const auto* pattern = xml != nullptr ? xml->getChildByName ("CurrentPattern") : nullptr)
+        for (const auto* stage : pattern->getChildWithTagNameIterator ("Stage"))
+            pitches.push_back (stage->getIntAttribute ("pitch", -1));
+
+    return pitches;
+}
+
+inline int firstStagePitchOf (const juce::MemoryBlock& pluginState)
+{
+    const auto pitches = stagePitchesOf (pluginState);
+    return pitches.empty() ? -1 : pitches.front();
+}
+
 /** A fresh instance of the built VST3 module, loaded and prepared as a host does, transport
     playing from the start of the song at 120 bpm. */
 class BundleTest : public ::testing::Test

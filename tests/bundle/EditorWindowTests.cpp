@@ -88,6 +88,16 @@ namespace
         juce::String previous;
     };
 
+    /** Runs an xdotool command on the X display, as a user's mouse and keyboard would act, while
+        the host's message loop goes on and blocks are processed. */
+    void userDoes (hosting::HostHarness& host, const juce::String& xdotoolCommand)
+    {
+        std::thread user ([xdotoolCommand] { std::system (("xdotool " + xdotoolCommand).toRawUTF8()); });
+        runHost (host, 500);
+        user.join();
+        runHost (host, 200);
+    }
+
     struct OpenWindow
     {
         explicit OpenWindow (juce::AudioPluginInstance& plugin) : editor (plugin.createEditorIfNeeded())
@@ -153,6 +163,44 @@ TEST_F (EditorWindowTest, OpensAtTheRememberedWidthResizesAndRemembersAtClose)
     runHost (host, 300);
     EXPECT_EQ (reopened.editor->getWidth(), 1400);
     EXPECT_EQ (reopened.editor->getHeight(), 840);
+}
+
+// The window used with the real mouse and keyboard, with the host stopped. At the default width
+// of 1050 a design point (x, y) lies at (0.7 x, 0.7 y) on the screen.
+TEST_F (EditorWindowTest, RightClickTypedNoteAndMemoryClickWithTheHostStopped)
+{
+    if (std::system ("command -v xdotool > /dev/null") != 0)
+        GTEST_SKIP() << "needs xdotool";
+
+    juce::MemoryBlock project;
+    ASSERT_TRUE (juce::File (QUORVA_TEST_FIXTURES).getChildFile ("project-with-memories.state").loadFileAsData (project));
+    host.setPluginState (project);
+    host.transport.playing = false;
+
+    OpenWindow window (host.plugin());
+    ASSERT_NE (window.editor, nullptr);
+    runHost (host, 600);
+    const auto loaded = stagePitchesOf (host.getPluginState());
+    ASSERT_EQ (loaded.size(), 8u);
+
+    // RANDOM (design centre 1144, 110): the right button leaves the pattern, the left one draws.
+    userDoes (host, "mousemove 801 77 click 3");
+    EXPECT_EQ (stagePitchesOf (host.getPluginState()), loaded);
+    grabScreen ("right-click-on-random");
+    userDoes (host, "click 1");
+    EXPECT_NE (stagePitchesOf (host.getPluginState()), loaded);
+
+    // M1 (design 145, 317) holds 48 on the first stage: with nothing playing it loads at once.
+    userDoes (host, "mousemove 102 222 click 1");
+    EXPECT_EQ (firstStagePitchOf (host.getPluginState()), 48);
+
+    // The first stage's value box (design 106, 556): a typed note name sets the pitch.
+    userDoes (host, "mousemove 74 389 click 1");
+    userDoes (host, "type D#3");
+    userDoes (host, "key Return");
+    EXPECT_EQ (firstStagePitchOf (host.getPluginState()), 51);
+    userDoes (host, "mousemove 300 600");
+    grabScreen ("pitch-typed-as-note");
 }
 
 /** The same in each plug-in format: the editor is the LV2 plug-in's UI as well. */

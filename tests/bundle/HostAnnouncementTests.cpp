@@ -39,19 +39,6 @@ void runMessageLoop (int milliseconds)
     }
 }
 
-int firstStagePitchOf (const juce::MemoryBlock& pluginState)
-{
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (pluginState.getData(), (int) pluginState.getSize());
-
-    if (xml == nullptr)
-        return -1;
-
-    if (const auto* pattern = xml->getChildByName ("CurrentPattern"))
-        if (const auto* stage = pattern->getChildByAttribute ("index", "0"))
-            return stage->getIntAttribute ("pitch", -1);
-
-    return -1;
-}
 } // namespace
 
 TEST_P (EveryFormatTest, AChainLoadIsAnnouncedToTheHostAfterwardsWithoutAutomation)

@@ -69,4 +69,13 @@ inline bool writePng (const juce::Image& image, const juce::File& file)
     juce::FileOutputStream out (file);
     return out.openedOk() && juce::PNGImageFormat().writeImageToStream (image, out);
 }
+
+/** Keeps a picture to look at in the folder QUORVA_EDITOR_PICTURES names, if it is set. */
+inline void keepPicture (const juce::Image& image, const juce::String& name)
+{
+    const juce::File folder (juce::SystemStats::getEnvironmentVariable ("QUORVA_EDITOR_PICTURES", {}));
+
+    if (folder.getFullPathName().isNotEmpty() && folder.createDirectory())
+        writePng (image, folder.getChildFile (name + ".png"));
+}
 } // namespace quorva::test

@@ -1,4 +1,4 @@
-#include "EditorFixture.h"
+#include "GuiTestSupport.h"
 
 namespace quorva::test
 {
@@ -76,5 +76,43 @@ TEST_F (EditorTooltipTest, TipsThatWereThereKeepTheirWords)
 
     for (const auto& [control, words] : kept)
         EXPECT_EQ (control->getTooltip(), juce::String (words));
+}
+
+// A tip shown over one control must not stay on screen over another's open list or a dialog.
+TEST_F (EditorTooltipTest, AnOpenMenuOrDialogHidesTheTip)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs an X display (run under xvfb-run)";
+
+    ignoreXErrors();
+    editor->setTopLeftPosition (0, 0);
+    editor->addToDesktop (0);
+    editor->toFront (true);
+    deliverPendingMessages();
+
+    juce::SharedResourcePointer<juce::TooltipWindow> tips;
+    const std::pair<const char*, std::function<void()>> openers[] {
+        { "a combo's list", [&] { editor->scaleCombo.showPopup(); } },
+        { "a dialog", [&] { click (editor->savePresetButton); } },
+    };
+
+    for (const auto& [name, open] : openers)
+    {
+        SCOPED_TRACE (name);
+        tips->displayTip (editor->getScreenBounds().getCentre(), editor->randomButton.getTooltip());
+        tick();
+        ASSERT_TRUE (tips->isVisible());
+
+        open();
+        deliverPendingMessages();
+        ASSERT_NE (juce::Component::getCurrentlyModalComponent(), nullptr);
+        tick();
+        EXPECT_FALSE (tips->isVisible());
+
+        juce::PopupMenu::dismissAllActiveMenus();
+        closeAllModalWindows();
+    }
+
+    editor->removeFromDesktop();
 }
 } // namespace quorva::test

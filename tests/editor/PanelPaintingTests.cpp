@@ -13,20 +13,6 @@ namespace
         host.playHead.ppq = 0.25 * stage + 0.01;
         host.processBlock (64);
     }
-
-    /** Where a test may leave pictures to look at: QUORVA_EDITOR_PICTURES, if set. */
-    juce::File pictureFolder()
-    {
-        return juce::File (juce::SystemStats::getEnvironmentVariable ("QUORVA_EDITOR_PICTURES", {}));
-    }
-
-    void keepPicture (const juce::Image& image, const juce::String& name)
-    {
-        const auto folder = pictureFolder();
-
-        if (folder.getFullPathName().isNotEmpty() && folder.createDirectory())
-            writePng (image, folder.getChildFile (name + ".png"));
-    }
 }
 
 /** A control drawn at partial opacity is composited through a layer the size of the area being

@@ -1,3 +1,4 @@
+#include "EditorPictures.h"
 #include "GuiTestSupport.h"
 #include "editor/actions/PresetBar.h"
 #include "processor/StageSequencerAudioProcessor.h"
@@ -551,6 +552,46 @@ TEST_F (EditorPresetBarTest, TheEditorOpensOnTheCurrentPresetAndItsButtonsWork)
     editor->aboutBox.webPageOpener = [&] (const juce::URL& page) { opened.add (page.toString (false)); };
     click (editor->makerLinkButton);
     EXPECT_EQ (opened, juce::StringArray (QUORVA_VENDOR_URL));
+}
+
+TEST_F (EditorPresetBarTest, AnEditMarksThePresetNameUntilAPresetIsLoadedOrSaved)
+{
+    auto& combo = editor->presetCombo;
+    tick();
+    EXPECT_FALSE (combo.showsEditedMark());
+
+    const std::pair<const char*, std::function<void()>> edits[] {
+        { "knob", [&] { editor->gateKnobs[2].setValue (30.0, juce::sendNotificationSync); } },
+        { "RANDOM", [&] { click (editor->randomButton); } },
+        { "memory", [&] { processor().storeMemory (4); click (editor->memoryButtons[4]); } },
+    };
+
+    for (const auto& [name, edit] : edits)
+    {
+        SCOPED_TRACE (name);
+        edit();
+        tick();
+        EXPECT_TRUE (combo.showsEditedMark());
+        EXPECT_EQ (combo.getText(), processor().getCurrentPresetName());   // the name itself stays
+
+        // Another preset loaded shows unmarked.
+        click (editor->nextPresetButton);
+        tick();
+        EXPECT_FALSE (combo.showsEditedMark());
+    }
+
+    const auto unmarked = renderWhole (*editor);
+    editor->velocityKnobs[0].setValue (20.0, juce::sendNotificationSync);
+    tick();
+    const auto marked = renderWhole (*editor);
+    keepPicture (marked, "preset-name-edited");
+    const auto comboArea = editor->getLocalArea (&combo, combo.getLocalBounds());
+    EXPECT_GT (countDifferentPixels (unmarked.getClippedImage (comboArea), marked.getClippedImage (comboArea)), 0);
+
+    editor->presetBar.savePreset ("Gamma");
+    tick();
+    EXPECT_EQ (combo.getText(), "Gamma");
+    EXPECT_FALSE (combo.showsEditedMark());
 }
 
 TEST_F (EditorPresetBarTest, ClosingTheEditorWithADialogOpenIsSafe)

@@ -1,5 +1,6 @@
 #include "StateBytes.h"
 #include "support/TestHost.h"
+#include "state/GlobalFields.h"
 
 #include <gtest/gtest.h>
 
@@ -379,6 +380,76 @@ TEST_F (MemoryChain, NextChainStepWrapsAndSkipsUnplayableSteps)
     EXPECT_EQ (p.nextChainStep (2), 2);
     p.clearMemory (0);
     EXPECT_EQ (p.nextChainStep (-1), -1);
+}
+
+TEST (MemoryClick, LoadsAtOnceWhileNothingPlaysAndQueuesWhilePlaying)
+{
+    struct Case
+    {
+        const char* name;
+        int clock, keys;
+        bool run, hostPlaying, bypassed, playing;
+    };
+
+    const Case cases[] {
+        { "host stopped", clockHost, keysOff, false, false, false, false },
+        { "host playing", clockHost, keysOff, false, true, false, true },
+        { "host playing, bypassed", clockHost, keysOff, false, true, true, false },
+        { "own clock stopped while the host plays", clockOwn, keysOff, false, true, false, false },
+        { "own clock running while the host is stopped", clockOwn, keysOff, true, false, false, true },
+        { "host playing, Trigger gate closed", clockHost, keysTrigger, false, true, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TestHost host;
+        auto& p = host.processor;
+        p.setGlobalValue (GlobalValueType::mainLength, 2);
+        p.setStageValue (0, StageValueType::pitch, 70);
+        p.storeMemory (1);
+        p.setStageValue (0, StageValueType::pitch, 40);
+
+        p.setGlobalValue (GlobalValueType::clock, c.clock);
+        p.setGlobalValue (GlobalValueType::keys, c.keys);
+        p.setGlobalValue (GlobalValueType::run, c.run ? 1.0 : 0.0);
+        host.playHead.playing = c.hostPlaying;
+        host.processBlock (512);
+
+        if (c.bypassed)
+        {
+            juce::AudioBuffer<float> audio (2, 512);
+            juce::MidiBuffer midi;
+            p.processBlockBypassed (audio, midi);
+        }
+
+        EXPECT_EQ (p.isSequencerPlaying(), c.playing);
+
+        const auto revision = p.getModelRevision();
+        p.queueMemoryLoad (1);
+        EXPECT_EQ (p.getModel().pitch[0].load(), c.playing ? 40 : 70);
+        EXPECT_EQ (p.getPendingMemoryLoad(), c.playing ? 1 : -1);
+        EXPECT_NE (p.getModelRevision(), revision);
+    }
+}
+
+TEST_F (MemoryChain, ALoadAtOnceReplacesOneQueuedBeforeTheStop)
+{
+    storePattern (1, 60);
+    storePattern (2, 70);
+    setPattern (40);
+
+    EXPECT_EQ (play (1), (Pitches { 40 }));
+    p.queueMemoryLoad (1);
+
+    host.playHead.playing = false;
+    host.processBlock (512);
+    p.queueMemoryLoad (2);
+    EXPECT_EQ (p.getPendingMemoryLoad(), -1);
+
+    host.playHead.playing = true;
+    host.locateToSample (0);
+    EXPECT_EQ (play (4), (Pitches { 70, 71, 70, 71 }));
 }
 } // namespace
 } // namespace quorva

@@ -123,14 +123,14 @@ juce::File writeDragExport (const juce::File& cacheFolder, const juce::String& f
 void MidiExportControl::DragButton::mouseDown (const juce::MouseEvent& e)
 {
     draggedOut = false;
-    juce::TextButton::mouseDown (e);
+    LeftClickButton::mouseDown (e);
 }
 
 void MidiExportControl::DragButton::mouseDrag (const juce::MouseEvent& e)
 {
-    juce::TextButton::mouseDrag (e);
+    LeftClickButton::mouseDrag (e);
 
-    if (! draggedOut && e.mouseWasDraggedSinceMouseDown() && onDragOut != nullptr)
+    if (! draggedOut && ! e.mods.isPopupMenu() && e.mouseWasDraggedSinceMouseDown() && onDragOut != nullptr)
     {
         draggedOut = true;
         onDragOut();
@@ -147,7 +147,7 @@ void MidiExportControl::DragButton::mouseUp (const juce::MouseEvent& e)
         return;
     }
 
-    juce::TextButton::mouseUp (e);
+    LeftClickButton::mouseUp (e);
 }
 
 //==============================================================================

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "../UserFolders.h"
+#include "../controls/LeftClickOnly.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -76,8 +77,8 @@ public:
 
     juce::FileChooser* getFileChooser() const noexcept     { return fileChooser.get(); }
 
-    /** A button that also starts an external drag of a file when the mouse drags off it. */
-    class DragButton : public juce::TextButton
+    /** A button that also starts an external drag of a file when the left button drags off it. */
+    class DragButton : public LeftClickButton
     {
     public:
         std::function<void()> onDragOut;

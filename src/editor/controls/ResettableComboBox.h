@@ -4,7 +4,7 @@
 
 namespace quorva
 {
-/** A combo box that selects `defaultId` again on a double-click. */
+/** A combo box that selects `defaultId` again on a left double-click. */
 class ResettableComboBox : public juce::ComboBox
 {
 public:

@@ -4,7 +4,7 @@
 
 namespace quorva
 {
-/** A two-value slider whose ends return to `defaultMin` and `defaultMax` on a double-click. */
+/** A two-value slider whose ends return to `defaultMin` and `defaultMax` on a left double-click. */
 class ResettableRangeSlider : public juce::Slider
 {
 public:

@@ -4,8 +4,11 @@
 
 namespace quorva
 {
-void ResettableToggleButton::mouseDoubleClick (const juce::MouseEvent&)
+void ResettableToggleButton::mouseDoubleClick (const juce::MouseEvent& e)
 {
+    if (e.mods.isPopupMenu())
+        return;
+
     setToggleState (defaultState, juce::sendNotificationSync);
 }
 

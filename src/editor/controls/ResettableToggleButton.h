@@ -1,16 +1,18 @@
 #pragma once
 
+#include "LeftClickOnly.h"
 #include "TextLayoutCache.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace quorva
 {
-/** A toggle drawn as a small lit pad that returns to `defaultState` on a double-click. */
-class ResettableToggleButton : public juce::ToggleButton
+/** A toggle drawn as a small lit pad that returns to `defaultState` on a double-click; it switches
+    on the left mouse button only. */
+class ResettableToggleButton : public LeftClickOnly<juce::ToggleButton>
 {
 public:
-    using juce::ToggleButton::ToggleButton;
+    using LeftClickOnly<juce::ToggleButton>::LeftClickOnly;
 
     bool defaultState = false;
 
