@@ -24,6 +24,7 @@ namespace
         field->selectAll();
         typeText (*field, text);
         field->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        deliverPendingMessages();
     }
 }
 

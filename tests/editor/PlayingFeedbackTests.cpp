@@ -54,6 +54,8 @@ TEST_F (PlayingFeedbackTest, ThePlayingStagesTitleAndTheTransposeAndChainCellsLi
     {
         SCOPED_TRACE (width);
         editor->setSize (width, layout::heightForWidth (width));
+        host.playHead.ppq = 0.0;        // the chain starts on the first pulse
+        host.processBlock (64);
         blockAtStage (2, true);
         tick();
 

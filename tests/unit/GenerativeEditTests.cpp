@@ -201,6 +201,13 @@ TEST_F (GenerativeEdits, ResetAllRestoresTheDefaultsButKeepsMemoriesAndThePreset
                               <Transpose index="3" value="7"/><MemoryChainStep index="1" slot="4" repeats="5"/>
                             </StageSequencerState>)");
     processor.storeMemory (3);
+
+    // A host that plays (a block of no samples tells so): the click is queued for the cycle start.
+    test::ScriptedPlayHead playingHost;
+    processor.setPlayHead (&playingHost);
+    juce::AudioBuffer<float> noAudio (2, 0);
+    juce::MidiBuffer noMidi;
+    processor.processBlock (noAudio, noMidi);
     processor.queueMemoryLoad (3);
     ASSERT_TRUE (processor.advanceChain());
     const auto memoryText = processor.getMemoryText (3);

@@ -54,6 +54,9 @@ struct MemoryChain : ::testing::Test
         return pitches;
     }
 
+    /** The host starts playing: a block of no samples tells the sequencer so, and nothing moves. */
+    void hostPlays()             { host.processBlock (0); }
+
     std::pair<int, int> chainIndicators() const
     {
         return { playback.chainPlayingStep.load(), playback.chainRepeatCount.load() };
@@ -175,6 +178,7 @@ TEST_F (MemoryChain, ClearingASlotDropsALoadQueuedFromIt)
     // Filled again, the slot must not replace what was played since the clear.
     storePattern (0, 60);
     storePattern (1, 70);
+    hostPlays();
     p.queueMemoryLoad (0);
     p.clearMemory (0);
     EXPECT_EQ (p.getPendingMemoryLoad(), -1);
@@ -207,6 +211,7 @@ TEST_F (MemoryChain, AStateLoadDropsAQueuedLoad)
         storePattern (1, 60);
         storePattern (2, 70);
         setPattern (40);
+        hostPlays();
         p.queueMemoryLoad (queued);
 
         loadState (p, otherProject);
@@ -285,6 +290,7 @@ TEST_F (MemoryChain, WhenChainAndQueueMeetTheQueuedSlotStays)
     storePattern (0, 60);
     storePattern (1, 70);
     setChainStep (0, 1, 1);
+    hostPlays();
     p.queueMemoryLoad (1);
     setChainOn (true);
 
@@ -429,7 +435,7 @@ TEST (MemoryClick, LoadsAtOnceWhileNothingPlaysAndQueuesWhilePlaying)
         p.queueMemoryLoad (1);
         EXPECT_EQ (p.getModel().pitch[0].load(), c.playing ? 40 : 70);
         EXPECT_EQ (p.getPendingMemoryLoad(), c.playing ? 1 : -1);
-        EXPECT_NE (p.getModelRevision(), revision);
+        EXPECT_EQ (p.getModelRevision() != revision, ! c.playing);   // the editor shows a load at once
     }
 }
 

@@ -733,6 +733,7 @@ TEST (HostAnnouncements, BulkChangesAreAnnouncedAfterwardsFromTheMessageThreadWi
     // A load on the audio thread is announced by the message thread once it runs.
     proc.applyPattern (Pattern::initial(), false);
     announcementsAfterAWhile();
+    host.processBlock (0);      // the host plays: the load is queued for the audio thread
     proc.queueMemoryLoad (0);
     std::thread audio ([&] { host.play (48000); });
     audio.join();

@@ -18,6 +18,7 @@ public:
     void showEdited (bool edited);
     bool showsEditedMark() const noexcept     { return edited && getSelectedId() != 0; }
 
+    void resized() override;
     void paintOverChildren (juce::Graphics& g) override;
 
 private:
