@@ -36,7 +36,7 @@ TEST_F (LeftClickOnlyTest, ARightClickShowsTheButtonsHelp)
     juce::SharedResourcePointer<juce::TooltipWindow> tips;
     tips->hideTip();
 
-    editor->randomButton.mouseDown (clickAtCentre (editor->randomButton, juce::ModifierKeys::rightButtonModifier, 1));
+    pressAndRelease (editor->randomButton, juce::ModifierKeys::rightButtonModifier);
     EXPECT_TRUE (tips->isVisible());
     tips->hideTip();
 }

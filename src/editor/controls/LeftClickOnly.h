@@ -24,9 +24,7 @@ public:
 
     void mouseDown (const juce::MouseEvent& e) override
     {
-        if (e.mods.isPopupMenu())
-            showHelpAt (*this, e.getScreenPosition().toFloat());
-        else
+        if (! e.mods.isPopupMenu())
             ButtonType::mouseDown (e);
     }
 
@@ -36,9 +34,12 @@ public:
             ButtonType::mouseDrag (e);
     }
 
+    // The help shows at the release: the tooltip window takes any press as the end of a tip.
     void mouseUp (const juce::MouseEvent& e) override
     {
-        if (! e.mods.isPopupMenu())
+        if (e.mods.isPopupMenu())
+            showHelpAt (*this, e.getScreenPosition().toFloat());
+        else
             ButtonType::mouseUp (e);
     }
 
