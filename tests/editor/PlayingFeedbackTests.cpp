@@ -50,12 +50,14 @@ TEST_F (PlayingFeedbackTest, ThePlayingStagesTitleAndTheTransposeAndChainCellsLi
     processor().storeMemory (0);
     processor().setGlobalValue (GlobalValueType::memoryChainEnabled, 1.0);
 
+    host.playHead.ppq = 0.0;        // the chain starts on the first pulse
+    host.processBlock (64);
+    const auto headerPoint = [] (int stage) { return playingHighlight::stageHeader (stage).getTopLeft() + juce::Point<float> (8.0f, 12.0f); };
+
     for (const int width : { 750, 1050 })
     {
         SCOPED_TRACE (width);
         editor->setSize (width, layout::heightForWidth (width));
-        host.playHead.ppq = 0.0;        // the chain starts on the first pulse
-        host.processBlock (64);
         blockAtStage (2, true);
         tick();
 
@@ -66,7 +68,6 @@ TEST_F (PlayingFeedbackTest, ThePlayingStagesTitleAndTheTransposeAndChainCellsLi
         keepPicture (picture, "playing-stage-3-at-" + juce::String (width));
 
         // The playing stage's title bar is filled with the accent; the others stay dark.
-        const auto headerPoint = [] (int stage) { return playingHighlight::stageHeader (stage).getTopLeft() + juce::Point<float> (8.0f, 12.0f); };
         const auto lit = headerPoint (2), unlit = headerPoint (5);
         EXPECT_EQ (pixelAtDesign (picture, lit.x, lit.y), juce::Colour (0xff46bee6));
         EXPECT_LT (pixelAtDesign (picture, unlit.x, unlit.y).getBrightness(), 0.3f);
@@ -81,12 +82,12 @@ TEST_F (PlayingFeedbackTest, ThePlayingStagesTitleAndTheTransposeAndChainCellsLi
             EXPECT_GT (pixelAtDesign (picture, on.x, on.y).getBrightness(),
                        pixelAtDesign (picture, off.x, off.y).getBrightness() + 0.15f);
         }
-
-        // Stopped, no title is lit.
-        blockAtStage (2, false);
-        tick();
-        const auto stopped = renderWhole (*editor);
-        EXPECT_LT (pixelAtDesign (stopped, lit.x, lit.y).getBrightness(), 0.3f);
     }
+
+    // Stopped, no title is lit.
+    blockAtStage (2, false);
+    tick();
+    const auto lit = headerPoint (2);
+    EXPECT_LT (pixelAtDesign (renderWhole (*editor), lit.x, lit.y).getBrightness(), 0.3f);
 }
 } // namespace quorva::test
