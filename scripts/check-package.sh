@@ -6,7 +6,7 @@
 # - the unpacked bundles: the LV2 one through lv2ls and lv2info (LV2_PATH), both played by the
 #   unpacked quorva-render, which finds the VST3 module beside itself;
 # - the tarball's install.sh and uninstall.sh against temporary homes and a staging root, which
-#   they leave as they found them.
+#   they leave as they found them, also in the cases of scripts/install-script-checks.sh.
 # With --no-build it checks the artefacts scripts/package.sh made last.
 set -euo pipefail
 cd "$(dirname "$0")/.."
