@@ -55,7 +55,16 @@ void StageSequencerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffe
             const int at = std::clamp (event.samplePosition, from, numSamples);
             playStretch (midiOut, whole, transport, from, at);
             from = at;
-            takeKey (midiOut, whole, action, event, at);
+
+            if (action == KeyAction::panic)
+            {
+                midiBuffer.addEvent (event.data, event.numBytes, event.samplePosition);
+                answerPanic (midiOut, whole, event, at);
+            }
+            else
+            {
+                takeKey (midiOut, whole, action, event, at);
+            }
         }
     }
 
