@@ -5,6 +5,7 @@
 #include "BundleTestSupport.h"
 
 #include <cstring>
+#include <functional>
 #include <ostream>
 #include <tuple>
 
@@ -573,19 +574,21 @@ TEST_P (PlayWithoutHost, AnIdleSequencerCentresTheBendOnceAndThenSendsNothing)
         EXPECT_EQ (sequencerBends (idle), (std::vector<std::pair<juce::int64, int>> { { idleFrom, 8192 } }));
 
         // A prepare and a state load each owe one centred bend to a stopped output, at once.
-        const auto expectedAfterReset = c.stoppedWhileIdle ? std::vector<std::pair<juce::int64, int>> { { timeline.now, 8192 } }
-                                                           : std::vector<std::pair<juce::int64, int>> {};
-        ASSERT_TRUE (fresh.prepare (48000.0, 512));
-        auto afterPrepare = timeline.play (idleBlocks * 512);
-        EXPECT_EQ (afterPrepare.size(), expectedAfterReset.size());
-        EXPECT_EQ (sequencerBends (afterPrepare), expectedAfterReset);
+        const std::pair<const char*, std::function<void()>> resets[] {
+            { "prepared", [&] { fresh.prepare (48000.0, 512); } },
+            { "state loaded", [&] { fresh.setPluginState (fresh.getPluginState()); } },
+        };
 
-        const auto expectedAfterLoad = c.stoppedWhileIdle ? std::vector<std::pair<juce::int64, int>> { { timeline.now, 8192 } }
-                                                          : std::vector<std::pair<juce::int64, int>> {};
-        fresh.setPluginState (fresh.getPluginState());
-        auto afterLoad = timeline.play (idleBlocks * 512);
-        EXPECT_EQ (afterLoad.size(), expectedAfterLoad.size());
-        EXPECT_EQ (sequencerBends (afterLoad), expectedAfterLoad);
+        for (const auto& [what, reset] : resets)
+        {
+            SCOPED_TRACE (what);
+            using Bends = std::vector<std::pair<juce::int64, int>>;
+            const auto expected = c.stoppedWhileIdle ? Bends { { timeline.now, 8192 } } : Bends {};
+            reset();
+            const auto after = timeline.play (idleBlocks * 512);
+            EXPECT_EQ (after.size(), expected.size());
+            EXPECT_EQ (sequencerBends (after), expected);
+        }
     }
 }
 
