@@ -28,6 +28,7 @@ void PlaybackState::restartWalk() noexcept
     randomPosition = 0;
     walkerPosition = 0;
     forgetSoundingNote();
+    stopDue = true;
 }
 
 void PlaybackState::resetPlaybackState() noexcept

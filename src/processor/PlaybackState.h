@@ -79,6 +79,10 @@ struct PlaybackState
     std::atomic<uint32_t> orphanNotes[4] {};
     std::atomic<bool> orphanBend { false };
 
+    // A reset or a state load owes the output a stop: the next idle block sends its note-off and
+    // centred bend once, as the change from playing to idle does.
+    Relaxed<bool> stopDue { true };
+
     void forgetLastPulse() noexcept     { hasLastPulse = false; lastPulse = -1; }
     void rememberPulse (int32_t pulse) noexcept { lastPulse = pulse; hasLastPulse = true; }
     bool isNewPulse (int32_t pulse) const noexcept { return ! hasLastPulse || lastPulse != pulse; }

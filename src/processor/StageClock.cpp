@@ -37,7 +37,8 @@ void StageSequencerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffe
     followPlaySettings (midiOut, whole, transport);
 
     // A key acts at its own sample: the block is played in stretches between the keys it takes,
-    // each one as a block of its own. Everything else passes through at its own sample.
+    // each one as a block of its own. A panic acts there too, and passes through like everything
+    // else, at its own sample.
     int from = 0;
 
     if (takesKeys)
@@ -55,7 +56,16 @@ void StageSequencerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffe
             const int at = std::clamp (event.samplePosition, from, numSamples);
             playStretch (midiOut, whole, transport, from, at);
             from = at;
-            takeKey (midiOut, whole, action, event, at);
+
+            if (action == KeyAction::panic)
+            {
+                midiBuffer.addEvent (event.data, event.numBytes, event.samplePosition);
+                answerPanic (midiOut, whole, event, at);
+            }
+            else
+            {
+                takeKey (midiOut, whole, action, event, at);
+            }
         }
     }
 

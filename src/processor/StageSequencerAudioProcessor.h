@@ -165,18 +165,20 @@ private:
     int findDueNoteOff (int numSamples) noexcept;
     void sendDueNoteOff (const MidiOut& midi, Block& block, int beforeSample) noexcept;
     void endSoundingNote (const MidiOut& midi, int sample) noexcept;
-    void handleStop (const MidiOut& midi) noexcept;
+    void handleStop (const MidiOut& midi, bool centreBend) noexcept;
     void endNoteAndGlide (const MidiOut& midi) noexcept;
+    void endNoteAndGlideAt (const MidiOut& midi, Block& whole, int sample) noexcept;
     juce::Optional<juce::AudioPlayHead::PositionInfo> readTransport (int numSamples);
 
     //============================================================================== own clock and keys
     using Position = juce::Optional<juce::AudioPlayHead::PositionInfo>;
-    enum class KeyAction { none, press, release };
+    enum class KeyAction { none, press, release, panic };
 
     bool setAsideIncomingKeys (juce::MidiBuffer& midi) noexcept;
     KeyAction keyActionFor (const juce::MidiMessageMetadata& event) const noexcept;
     void takeKey (const MidiOut& midi, Block& whole, KeyAction action, const juce::MidiMessageMetadata& event, int sample) noexcept;
     void releaseTakenKeys (const juce::MidiBuffer& midi) noexcept;
+    void answerPanic (const MidiOut& midi, Block& whole, const juce::MidiMessageMetadata& event, int sample) noexcept;
     void followPlaySettings (const MidiOut& midi, Block& whole, const Position& transport) noexcept;
     void startOwnClock (const MidiOut& midi, Block& whole, int sample) noexcept;
     void closeKeyGate (const MidiOut& midi, Block& whole, int sample) noexcept;
@@ -260,6 +262,7 @@ private:
     double ownClockBpm = 120.0;
     int clockSourceBefore = 0;              // the clock of the last block
     bool runBefore = false;                 // Run in the last block, for the moment it is switched off
+    int keyModeBefore = 0;                  // Keys in the last block, for the moment Trigger is entered
     HeldKeys heldKeys;
     ConsumedKeys consumedKeys;
     int keyNote = -1;                       // the key that transposes the pattern, -1 before the first
