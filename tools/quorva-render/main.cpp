@@ -499,7 +499,7 @@ int run (const Options& options)
     std::cout << events.size() << " event" << (events.size() == 1 ? "" : "s") << "\n";
 
     if (options.asPlayed)
-        std::cout << "AS PLAYED: the last " << played.bars << " bar" << (played.bars == 1 ? "" : "s") << " played\n";
+        std::cout << "AS PLAYED: the last " << (played.bars == 1 ? juce::String ("bar") : juce::String (played.bars) + " bars") << " played\n";
 
     if (played.lostEvents > 0)
         std::cerr << "quorva-render: warning: " << played.lostEvents << " event" << (played.lostEvents == 1 ? "" : "s")
