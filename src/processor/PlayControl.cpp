@@ -278,6 +278,9 @@ void StageSequencerAudioProcessor::playStretch (const MidiOut& midiOut, Block& w
     // Without a usable song position nothing triggers, but the sounding note still ends on time.
     if (position.hasValue())
     {
+        if (! block.dropsTriggers)
+            markPlayedTime (transport, *position, from, to);
+
         playBlock (stretchOut, block, *position);
         playedSinceStop = true;
         stopSentInBlock = false;
@@ -288,6 +291,18 @@ void StageSequencerAudioProcessor::playStretch (const MidiOut& midiOut, Block& w
 
     if (block.glideCut < block.numSamples)
         whole.glideCut = std::min (whole.glideCut, from + block.glideCut);
+}
+
+void StageSequencerAudioProcessor::markPlayedTime (const Position& transport, const juce::AudioPlayHead::PositionInfo& position,
+                                                   int from, int to) noexcept
+{
+    if (! recordsPlayed.load())
+        return;
+
+    const auto signature = transport.hasValue() ? transport->getTimeSignature() : juce::nullopt;
+    const double quartersPerBar = signature.hasValue() ? quartersPerBarOf (signature->numerator, signature->denominator) : 4.0;
+    const double bpm = usableTempo (position.getBpm().orFallback (0.0));
+    playedRecorder.clock.markPlayed (from, to, samplesPerQuarterAt (currentSampleRate.load(), bpm), bpm, quartersPerBar);
 }
 
 void StageSequencerAudioProcessor::publishPlayState() noexcept

@@ -23,7 +23,7 @@ void StageSequencerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffe
 
     const int numSamples = buffer.getNumSamples();
     const bool takesKeys = setAsideIncomingKeys (midiBuffer);
-    const MidiOut midiOut { midiBuffer };
+    const MidiOut midiOut = recordingOut (midiBuffer);
     flushOrphans (midiOut);
     followOutputChannel (midiOut);
 
@@ -72,6 +72,7 @@ void StageSequencerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffe
     playStretch (midiOut, whole, transport, from, numSamples);
     sendGlideBends (midiOut, whole);
     publishPlayState();
+    endRecordedBlock();
 }
 
 // While the host bypasses the plug-in nothing starts, and what sounds ends at the first bypassed
@@ -85,11 +86,27 @@ void StageSequencerAudioProcessor::processBlockBypassed (juce::AudioBuffer<float
     buffer.clear();
     releaseTakenKeys (midiBuffer);
 
-    const MidiOut midiOut { midiBuffer };
+    const MidiOut midiOut = recordingOut (midiBuffer);
     flushOrphans (midiOut);
     endNoteAndGlide (midiOut);
     readTransport (buffer.getNumSamples());
     ownClock.advance (buffer.getNumSamples());
+    endRecordedBlock();
+}
+
+MidiOut StageSequencerAudioProcessor::recordingOut (juce::MidiBuffer& midiBuffer) noexcept
+{
+    if (! recordsPlayed.load())
+        return { midiBuffer };
+
+    playedRecorder.clock.beginBlock();
+    return { midiBuffer, 0, &playedRecorder };
+}
+
+void StageSequencerAudioProcessor::endRecordedBlock() noexcept
+{
+    if (recordsPlayed.load())
+        playedRecorder.clock.endBlock();
 }
 
 juce::Optional<juce::AudioPlayHead::PositionInfo> StageSequencerAudioProcessor::readTransport (int numSamples)

@@ -5,6 +5,7 @@
 #include "OwnClock.h"
 #include "ParameterTable.h"
 #include "PlaybackState.h"
+#include "PlayedRecording.h"
 #include "Scale.h"
 #include "../state/PatternModel.h"
 
@@ -154,6 +155,19 @@ public:
     /** Makes every random draw repeatable (tests, renders). */
     void seedRandom (juce::int64 seed);
 
+    //============================================================================== what played
+    /** Message thread: takes in what the audio thread recorded since the last time (the timer
+        does so 20 times a second). */
+    void drainPlayedRecording();
+
+    /** Message thread: the last `bars` whole bars of played time (all that is kept when `bars`
+        < 1) as they sounded. */
+    AsPlayedClip asPlayedClip (int bars);
+
+    /** The recording of what the sequencer sends is on from the start; off only to measure what
+        it costs. */
+    void setRecordsPlayed (bool on) noexcept        { recordsPlayed = on; }
+
 private:
     //============================================================================== engine
     struct Block;
@@ -169,6 +183,8 @@ private:
     void endNoteAndGlide (const MidiOut& midi) noexcept;
     void endNoteAndGlideAt (const MidiOut& midi, Block& whole, int sample) noexcept;
     juce::Optional<juce::AudioPlayHead::PositionInfo> readTransport (int numSamples);
+    MidiOut recordingOut (juce::MidiBuffer& midi) noexcept;
+    void endRecordedBlock() noexcept;
 
     //============================================================================== own clock and keys
     using Position = juce::Optional<juce::AudioPlayHead::PositionInfo>;
@@ -185,6 +201,7 @@ private:
     void stopPlayback (const MidiOut& midi, Block& whole, int sample) noexcept;
     Position positionAt (const Position& transport, int sample) const noexcept;
     void playStretch (const MidiOut& midi, Block& whole, const Position& transport, int from, int to) noexcept;
+    void markPlayedTime (const Position& transport, const juce::AudioPlayHead::PositionInfo& position, int from, int to) noexcept;
     int currentKeyOffset() const noexcept;
     bool usesOwnClock() const noexcept;
     void publishPlayState() noexcept;
@@ -270,6 +287,11 @@ private:
     bool playedSinceStop = false;           // the walk moved since the last stop handling
     bool stopSentInBlock = false;           // this block already ended playback, and nothing played since
     juce::MidiBuffer incomingEvents;        // the block's incoming MIDI while keys are taken out of it
+
+    // What the sequencer sent, in played time: recorded by the audio thread, kept by the message thread.
+    PlayedRecorder playedRecorder { playedRecording::queueCapacity };
+    PlayedHistory playedHistory { playedRecording::historyCapacity };
+    Relaxed<bool> recordsPlayed { true };
 
     juce::Random random;        // RANDOM and MUTATE, message thread
     juce::Random engineRandom;  // Random and Walker directions and probability, audio thread

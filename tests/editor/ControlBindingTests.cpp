@@ -234,9 +234,9 @@ TEST_F (ControlBindingTest, EveryControlShowsAnOutsideChangeAfterOneRefresh)
         table.push_back ({ &e.chainRepeatKnobs[(size_t) s], P::chainRepeats (s), s });
     }
 
-    // The preset list, the memory slot buttons and the MIDI export's bar count show no parameter: the
+    // The preset list, the memory slot buttons and the MIDI export's bar count and source show no parameter: the
     // preset folder, the slot selected in this editor and a setting of the editor's own.
-    std::set<const juce::Component*> listed { &e.presetCombo, &e.midiExport.barsCombo };
+    std::set<const juce::Component*> listed { &e.presetCombo, &e.midiExport.barsCombo, &e.midiExport.sourceCombo };
 
     for (const auto& button : e.memoryButtons)
         listed.insert (&button);

@@ -129,7 +129,7 @@ TEST_F (EditorSizeTest, ControlsSitAtTheirDesignRectanglesAndDoNotOverlap)
     const Case cases[] = {
         { e.prevPresetButton, { 165, 12, 24, 24 } }, { e.presetCombo, { 193, 12, 160, 24 } }, { e.deletePresetButton, { 447, 12, 58, 24 } },
         { e.aboutButton, { 960, 12, 78, 26 } }, { e.makerLinkButton, { 18, 8, 132, 25 } }, { e.versionLabel, { 905, 9, 45, 18 } },
-        { e.midiExport, { 1048, 12, 200, 26 } },
+        { e.midiExport, { 1048, 12, 330, 26 } },
         { e.directionCombo, { 28, 97, 125, 25 } }, { e.accentModeCombo, { 253, 142, 145, 24 } }, { e.mutateButton, { 408, 141, 120, 25 } },
         { e.scaleCombo, { 755, 97, 229, 25 } }, { e.pitchRangeSlider, { 1026, 78, 62, 88 } }, { e.resetAllButton, { 1204, 97, 110, 25 } },
         { e.transposeKnobs[7], { 765, 213, 60, 43 } }, { e.transposeLengthSlider, { 1065, 217, 105, 30 } },

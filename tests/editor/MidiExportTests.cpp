@@ -1,7 +1,9 @@
 // The pattern as a MIDI clip: the export's file against quorva-render's, the save flow through a
 // file chooser in a window on the screen, and the file a drag hands over.
 
+#include "EditorPictures.h"
 #include "GuiTestSupport.h"
+#include "editor/EditorLayout.h"
 #include "editor/UiSettings.h"
 #include "editor/actions/MidiExport.h"
 #include "editor/actions/PresetLibrary.h"
@@ -451,6 +453,45 @@ TEST_F (MidiExportWindowTest, DraggingOffTheButtonHandsOverAFileInTheCacheFolder
 
     // The remembered bar count, in a new control.
     EXPECT_EQ (MidiExportControl (host.processor, folders, false).getBars(), 16);
+}
+
+TEST_F (MidiExportWindowTest, AsPlayedSavesTheBarsPlayedBeforeTheClickAndRefusesWhenNothingPlayed)
+{
+    control->setBounds (layout::midiExport.withPosition (0, 0));
+    control->sourceCombo.setSelectedId ((int) midiExport::Source::asPlayed, juce::sendNotificationSync);
+    EXPECT_EQ (control->getSource(), midiExport::Source::asPlayed);
+
+    // Nothing played yet: a message, no chooser, no file.
+    click (control->exportButton);
+    deliverPendingMessages();
+    EXPECT_EQ (warnings(), juce::StringArray (juce::String ("QUORVA SEQ. ") + midiExport::nothingPlayedMessage));
+    EXPECT_EQ (control->getFileChooser(), nullptr);
+    closeAllModalWindows();
+
+    // Six bars of the busy pattern, then the click: the chooser saves the four bars before it,
+    // not what plays while it is open.
+    setUpBusyPattern (host.processor);
+    host.play (6 * 4 * 24000);
+    const auto clip = host.processor.asPlayedClip (4);
+    EXPECT_EQ (clip.bars, 4);
+
+    auto& browser = openChooser();
+    host.processor.setStageValue (0, StageValueType::pitch, 72);
+    host.play (4 * 4 * 24000);
+    browser.setFileName ("kept");
+    pressChooserButton ("Save");
+
+    const auto saved = folders.exportFolder.getChildFile ("kept.mid");
+    EXPECT_EQ (contentOf (saved), clip.midiFileBytes());
+    EXPECT_GT (noteOnsIn (readMidiFile (saved)), 16);
+    EXPECT_TRUE (warnings().isEmpty());
+
+    // The drag takes the clip at its own moment.
+    EXPECT_EQ (contentOf (control->writeDragFile()), host.processor.asPlayedClip (4).midiFileBytes());
+    EXPECT_NE (host.processor.asPlayedClip (4).midiFileBytes(), clip.midiFileBytes());
+
+    if (const char* pictures = std::getenv ("QUORVA_TEST_PICTURES"))
+        writePng (window.createComponentSnapshot (window.getLocalBounds()), juce::File (pictures).getChildFile ("export-as-played.png"));
 }
 
 TEST (MidiExport, DragExportsKeepTheLastTwentyAndAWeeksWorthAndNothingElseIsRemoved)

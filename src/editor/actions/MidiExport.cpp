@@ -111,6 +111,16 @@ juce::MemoryBlock renderMidiFile (StageSequencerAudioProcessor& processor, int b
     return midiFileBytes (renderClip (offline, settings), settings.bpm, settings.sampleRate, settings.endSample());
 }
 
+ClipFile asPlayedFile (StageSequencerAudioProcessor& processor, int bars)
+{
+    const auto clip = processor.asPlayedClip (juce::jlimit (barChoices.front(), barChoices.back(), bars));
+
+    if (clip.isEmpty())
+        return { {}, nothingPlayedMessage, {} };
+
+    return { clip.midiFileBytes(), {}, clip.lostEvents > 0 ? playedRecording::lossText (clip.lostEvents) + "." : juce::String() };
+}
+
 juce::String defaultFileName (const juce::String& presetName)
 {
     const auto name = PresetLibrary::sanitisePresetName (presetName);
@@ -192,21 +202,30 @@ MidiExportControl::MidiExportControl (StageSequencerAudioProcessor& p, const Use
         barsCombo.addItem (juce::String (bars) + (bars == 1 ? " BAR" : " BARS"), bars);
 
     barsCombo.setSelectedId (uiSettings::loadExportBars (folders), juce::dontSendNotification);
-    barsCombo.setTooltip ("Length of the exported MIDI clip, from bar 1 at the host's tempo");
+    barsCombo.setTooltip ("Length of the exported MIDI clip: from bar 1 for PATTERN, the last bars played for AS PLAYED");
     barsCombo.onChange = [this] { uiSettings::saveExportBars (folders, getBars()); };
+
+    sourceCombo.addItem ("PATTERN", (int) midiExport::Source::pattern);
+    sourceCombo.addItem ("AS PLAYED", (int) midiExport::Source::asPlayed);
+    sourceCombo.setSelectedId ((int) midiExport::Source::pattern, juce::dontSendNotification);
+    sourceCombo.setTooltip ("PATTERN plays the pattern again from bar 1 at the host's tempo; AS PLAYED keeps the last bars exactly as they played");
 
     addAndMakeVisible (exportButton);
     addAndMakeVisible (barsCombo);
+    addAndMakeVisible (sourceCombo);
 }
 
 MidiExportControl::~MidiExportControl() = default;
 
 void MidiExportControl::resized()
 {
+    // The button and the bar count keep their places; the source takes the rest.
     auto area = getLocalBounds();
-    exportButton.setBounds (area.removeFromLeft (area.getWidth() * 11 / 20));
+    exportButton.setBounds (area.removeFromLeft (area.getWidth() / 3));
     area.removeFromLeft (4);
-    barsCombo.setBounds (area);
+    barsCombo.setBounds (area.removeFromLeft (area.getWidth() * 2 / 5));
+    area.removeFromLeft (4);
+    sourceCombo.setBounds (area);
 }
 
 int MidiExportControl::getBars() const noexcept
@@ -214,8 +233,41 @@ int MidiExportControl::getBars() const noexcept
     return barsCombo.getSelectedId();
 }
 
+midiExport::Source MidiExportControl::getSource() const noexcept
+{
+    return sourceCombo.getSelectedId() == (int) midiExport::Source::asPlayed ? midiExport::Source::asPlayed
+                                                                              : midiExport::Source::pattern;
+}
+
+midiExport::ClipFile MidiExportControl::takeClip()
+{
+    if (getSource() == midiExport::Source::asPlayed)
+        return midiExport::asPlayedFile (processor, getBars());
+
+    return { midiExport::renderMidiFile (processor, getBars()), {}, {} };
+}
+
+void MidiExportControl::tell (const juce::String& message)
+{
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "QUORVA SEQ", message, {}, this);
+}
+
 void MidiExportControl::openSaveDialog()
 {
+    clipAtClick.reset();
+
+    if (getSource() == midiExport::Source::asPlayed)
+    {
+        clipAtClick = takeClip();
+
+        if (clipAtClick->bytes.isEmpty())
+        {
+            tell (clipAtClick->refusal);
+            clipAtClick.reset();
+            return;
+        }
+    }
+
     auto folder = uiSettings::loadExportFolder (folders);
 
     if (! folder.isDirectory())
@@ -269,7 +321,14 @@ void MidiExportControl::saveChosenFile (const juce::File& chosen)
 bool MidiExportControl::saveTo (const juce::File& chosen)
 {
     const auto file = midiExport::withMidiExtension (chosen);
-    const auto bytes = midiExport::renderMidiFile (processor, getBars());
+    const auto clip = clipAtClick.has_value() ? *std::exchange (clipAtClick, std::nullopt) : takeClip();
+    const auto& bytes = clip.bytes;
+
+    if (clip.refusal.isNotEmpty())
+    {
+        tell (clip.refusal);
+        return false;
+    }
 
     if (bytes.isEmpty() || ! replaceFileContent (file, bytes.getData(), bytes.getSize()))
     {
@@ -279,14 +338,26 @@ bool MidiExportControl::saveTo (const juce::File& chosen)
     }
 
     uiSettings::saveExportFolder (folders, file.getParentDirectory());
+
+    if (clip.warning.isNotEmpty())
+        tell ("The MIDI file was saved. " + clip.warning);
+
     return true;
 }
 
 juce::File MidiExportControl::writeDragFile()
 {
+    const auto clip = takeClip();
+
+    if (clip.bytes.isEmpty())
+    {
+        tell (clip.refusal);
+        return {};
+    }
+
     const auto file = midiExport::writeDragExport (folders.exportCacheFolder,
                                                    midiExport::defaultFileName (processor.getCurrentPresetName()),
-                                                   midiExport::renderMidiFile (processor, getBars()));
+                                                   clip.bytes);
 
     if (file == juce::File())
         juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "QUORVA SEQ",

@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <optional>
 
 namespace quorva
 {
@@ -35,6 +36,25 @@ namespace midiExport
         a host saving a project reads it. Message thread. */
     juce::MemoryBlock renderMidiFile (StageSequencerAudioProcessor& processor, int bars);
 
+    /** Where a clip comes from: the pattern played again from bar 1, or the last bars as they
+        played. */
+    enum class Source { pattern = 1, asPlayed = 2 };
+
+    /** A clip to save or drag: the file's bytes, or why there are none, and what the user should
+        know about the clip. */
+    struct ClipFile
+    {
+        juce::MemoryBlock bytes;
+        juce::String refusal, warning;
+    };
+
+    /** The last `bars` bars as they played, taken from the processor's recording. Refused when
+        no whole bar with anything in it has played; a clip that lost events warns of it.
+        Message thread. */
+    ClipFile asPlayedFile (StageSequencerAudioProcessor& processor, int bars);
+
+    constexpr const char* nothingPlayedMessage = "Nothing has played yet to export AS PLAYED: it keeps the last whole bars the sequencer played.";
+
     /** The file name first offered: the preset name as a preset file would be named, or
         "QUORVA SEQ" without one, with ".mid". */
     juce::String defaultFileName (const juce::String& presetName);
@@ -51,9 +71,10 @@ namespace midiExport
                                 juce::Time now = juce::Time::getCurrentTime());
 } // namespace midiExport
 
-/** "EXPORT MIDI" with its bar count: a click saves the clip where a file chooser says, a drag
-    hands it to the desktop or a host's track as a file. The bar count and the folder saved in
-    last are remembered in the UI settings file. */
+/** "EXPORT MIDI" with its bar count and its source: a click saves the clip where a file chooser
+    says, a drag hands it to the desktop or a host's track as a file. An AS PLAYED clip is taken
+    at the click, so that it holds the bars played before it. The bar count and the folder saved
+    in last are remembered in the UI settings file. */
 class MidiExportControl : public juce::Component
 {
 public:
@@ -64,6 +85,7 @@ public:
     void resized() override;
 
     int getBars() const noexcept;
+    midiExport::Source getSource() const noexcept;
 
     /** Opens the file chooser; its answer saves the clip. */
     void openSaveDialog();
@@ -97,15 +119,18 @@ public:
     };
 
     DragButton exportButton;
-    juce::ComboBox barsCombo;
+    juce::ComboBox barsCombo, sourceCombo;
 
 private:
     void startDrag();
+    midiExport::ClipFile takeClip();
+    void tell (const juce::String& message);
 
     StageSequencerAudioProcessor& processor;
     const UserFolders& folders;
     const bool nativeDialog;
     std::unique_ptr<juce::FileChooser> fileChooser;
+    std::optional<midiExport::ClipFile> clipAtClick;   // the AS PLAYED clip while its chooser is open
 
     JUCE_DECLARE_NON_COPYABLE (MidiExportControl)
 };
