@@ -110,6 +110,7 @@ void StageSequencerAudioProcessor::playBlock (const MidiOut& midiOut, Block& blo
     block.grid.numSamples = block.numSamples;
 
     int pulseInProgress = 0;
+    takeUpOverdueLoads();
 
     if (! followPattern (block) || ! pulseAtBlockStart (block.grid, pulseInProgress))
         return;
@@ -265,9 +266,19 @@ bool StageSequencerAudioProcessor::runCycleStarts (Block& block, Trigger& trigge
         && (playback.chainStepIndex == -1 || cycleStart))
     {
         playback.chainLastCycle = trigger.pulseCounter;
+        loadFoundLockTaken = false;
 
-        if (advanceChain() && ! restartCountAfterLoad (playback.chainAnchor, playback.chainLastCycle))
-            return false;
+        if (advanceChain())
+        {
+            playback.chainStepDue.clear();
+
+            if (! restartCountAfterLoad (playback.chainAnchor, playback.chainLastCycle))
+                return false;
+        }
+        else if (loadFoundLockTaken && ! playback.chainStepDue.isSet())
+        {
+            playback.chainStepDue.set (trigger.position);
+        }
     }
     else if (trigger.pulseCounter != playback.chainLastCycle)
     {
@@ -278,16 +289,18 @@ bool StageSequencerAudioProcessor::runCycleStarts (Block& block, Trigger& trigge
         && floorMod (trigger.pulseCounter, block.layout.pulsesPerCycle) == 0)
     {
         playback.pendingLastCycle = trigger.pulseCounter;
-        const int slot = pendingMemoryLoad.load();
+        loadFoundLockTaken = false;
 
-        if (slot >= 0 && tryLoadMemory (slot))
+        if (loadQueuedMemory())
         {
-            // Only the request that was served is cleared: a newer one queued meanwhile stays.
-            int served = slot;
-            pendingMemoryLoad.compare_exchange_strong (served, -1);
+            playback.queuedLoadDue.clear();
 
             if (! restartCountAfterLoad (playback.memoryAnchor, playback.pendingLastCycle))
                 return false;
+        }
+        else if (loadFoundLockTaken && ! playback.queuedLoadDue.isSet())
+        {
+            playback.queuedLoadDue.set (trigger.position);
         }
     }
     else if (trigger.pulseCounter != playback.pendingLastCycle)
@@ -296,6 +309,48 @@ bool StageSequencerAudioProcessor::runCycleStarts (Block& block, Trigger& trigge
     }
 
     return true;
+}
+
+bool StageSequencerAudioProcessor::loadQueuedMemory() noexcept
+{
+    const int slot = pendingMemoryLoad.load();
+
+    if (slot < 0 || ! tryLoadMemory (slot))
+        return false;
+
+    // Only the request that was served is cleared: a newer one queued meanwhile stays.
+    int served = slot;
+    pendingMemoryLoad.compare_exchange_strong (served, -1);
+    return true;
+}
+
+// A chain step or queued load that found the memory lock taken on its boundary has had that
+// boundary's pulse play the old pattern. It is taken up here, before the block's first trigger
+// point, and counted from the boundary it was due on, so that the new pattern and the chain's
+// repeats keep their places in the song. A load still locked out stays due for the next block.
+void StageSequencerAudioProcessor::takeUpOverdueLoads() noexcept
+{
+    const auto takeUp = [this] (Anchor& due, Anchor& anchor, Relaxed<int32_t>& lastCycle, auto&& load)
+    {
+        if (! due.isSet())
+            return;
+
+        const auto boundary = due.positionOr (0.0);
+        loadFoundLockTaken = false;
+
+        if (load())
+        {
+            anchor.set (boundary);
+            lastCycle = 0;
+            playback.rememberPulse (0);
+        }
+
+        if (! loadFoundLockTaken)
+            due.clear();
+    };
+
+    takeUp (playback.chainStepDue, playback.chainAnchor, playback.chainLastCycle, [this] { return advanceChain(); });
+    takeUp (playback.queuedLoadDue, playback.memoryAnchor, playback.pendingLastCycle, [this] { return loadQueuedMemory(); });
 }
 
 int StageSequencerAudioProcessor::walkPositionFor (const Block& block, int pulse, bool mayDraw) noexcept
