@@ -260,25 +260,32 @@ bool StageSequencerAudioProcessor::runCycleStarts (Block& block, Trigger& trigge
         return true;
     };
 
+    // A load locked out here is due at the next block, counted from this boundary.
+    const auto loadHere = [&] (auto&& load, Anchor& due, Anchor& anchor, Relaxed<int32_t>& lastCycle)
+    {
+        loadFoundLockTaken = false;
+
+        if (load())
+        {
+            due.clear();
+            return restartCountAfterLoad (anchor, lastCycle);
+        }
+
+        if (loadFoundLockTaken && ! due.isSet())
+            due.set (trigger.position);
+
+        return true;
+    };
+
     const bool cycleStart = floorMod (trigger.pulseCounter, block.layout.pulsesPerCycle) == 0;
 
     if (model.memoryChainEnabled && trigger.pulseCounter != playback.chainLastCycle
         && (playback.chainStepIndex == -1 || cycleStart))
     {
         playback.chainLastCycle = trigger.pulseCounter;
-        loadFoundLockTaken = false;
 
-        if (advanceChain())
-        {
-            playback.chainStepDue.clear();
-
-            if (! restartCountAfterLoad (playback.chainAnchor, playback.chainLastCycle))
-                return false;
-        }
-        else if (loadFoundLockTaken && ! playback.chainStepDue.isSet())
-        {
-            playback.chainStepDue.set (trigger.position);
-        }
+        if (! loadHere ([this] { return advanceChain(); }, playback.chainStepDue, playback.chainAnchor, playback.chainLastCycle))
+            return false;
     }
     else if (trigger.pulseCounter != playback.chainLastCycle)
     {
@@ -289,19 +296,9 @@ bool StageSequencerAudioProcessor::runCycleStarts (Block& block, Trigger& trigge
         && floorMod (trigger.pulseCounter, block.layout.pulsesPerCycle) == 0)
     {
         playback.pendingLastCycle = trigger.pulseCounter;
-        loadFoundLockTaken = false;
 
-        if (loadQueuedMemory())
-        {
-            playback.queuedLoadDue.clear();
-
-            if (! restartCountAfterLoad (playback.memoryAnchor, playback.pendingLastCycle))
-                return false;
-        }
-        else if (loadFoundLockTaken && ! playback.queuedLoadDue.isSet())
-        {
-            playback.queuedLoadDue.set (trigger.position);
-        }
+        if (! loadHere ([this] { return loadQueuedMemory(); }, playback.queuedLoadDue, playback.memoryAnchor, playback.pendingLastCycle))
+            return false;
     }
     else if (trigger.pulseCounter != playback.pendingLastCycle)
     {
