@@ -59,6 +59,8 @@ void PlaybackState::resetChainPlayback() noexcept
     pendingLastCycle = noCycle;
     chainAnchor.clear();
     memoryAnchor.clear();
+    chainStepDue.clear();
+    queuedLoadDue.clear();
     chainPlayingStep.exchange (-1);
     chainRepeatCount.exchange (0);
 }

@@ -211,6 +211,8 @@ private:
     bool findNextTrigger (const Block& block, int fromSample, Trigger& trigger) noexcept;
     bool runTriggerPoint (const MidiOut& midi, Block& block, Trigger& trigger) noexcept;
     bool runCycleStarts (Block& block, Trigger& trigger) noexcept;
+    bool loadQueuedMemory() noexcept;
+    void takeUpOverdueLoads() noexcept;
     int walkPositionFor (const Block& block, int pulse, bool mayDraw) noexcept;
     void handleTrigger (const MidiOut& midi, Block& block, const Trigger& trigger) noexcept;
     bool tieAheadHolds (const Block& block, const Trigger& trigger) const noexcept;
@@ -218,8 +220,9 @@ private:
     //============================================================================== sync
     /** Holds the memory lock through a message-thread bulk write, from reading the model to
         storing it. The audio thread's chain steps and queued loads, bulk writes themselves, only
-        try that lock and take their turn at a later cycle start: two bulk writes running at
-        once would leave parameters and model a mix of both patterns. */
+        try that lock; one that finds it taken is taken up at the start of the next block, which
+        the next writer lets go first: two bulk writes running at once would leave parameters
+        and model a mix of both patterns. */
     class ScopedBulkWrite
     {
     public:
@@ -241,8 +244,14 @@ private:
     void installPattern (const Pattern& pattern, bool restart) noexcept;
     void pushStageValues (const Pattern& pattern) noexcept;
     void pushGlobalValues (const ModelValues& values) noexcept;
+    void pushPatternValues (const Pattern& pattern) noexcept;
     void pushValue (int parameterIndex, float plainValue) noexcept;
-    void gestureWrite (int parameterIndex, float plainValue);
+    /** A setter's write: the parameter quietly first, so that a block pulling at any moment
+        reads the new value; then the model, which whoever hears the gesture may read back;
+        then the gesture that tells the host. */
+    template <typename Live, typename Value>
+    void setterWrite (int parameterIndex, float plainValue, Live& live, Value modelValue);
+    void announceEdit (int parameterIndex, float plainValue);
     void setPitchRangeEnd (bool low, double value);
     void setStepValue (const GlobalStepField& field, int step, int value);
     /** Counts a model change and has the next block pull, so that it settles the model on the
@@ -304,6 +313,7 @@ private:
     juce::String memoryClipboard;
     bool clipboardIsValid = false;
     std::atomic<int32_t> pendingMemoryLoad { -1 };
+    bool loadFoundLockTaken = false;        // audio thread: the last tryLoadMemory found the memory lock taken
     std::atomic<bool> parameterValuesAnnounced { false };
 
     juce::CriticalSection presetNameLock;

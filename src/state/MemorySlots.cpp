@@ -2,6 +2,7 @@
 #include "PatternElement.h"
 #include "../processor/StageSequencerAudioProcessor.h"
 
+#include <chrono>
 #include <thread>
 
 namespace quorva
@@ -15,6 +16,13 @@ namespace
 //============================================================================== message thread
 void StageSequencerAudioProcessor::lockMemories() noexcept
 {
+    // A load that found the lock taken is taken up at the next block: that block gets the lock
+    // first. A host that stops sending blocks lets the writer go on after a while.
+    const auto giveUpAt = juce::Time::getMillisecondCounter() + 50;
+
+    while (playback.loadIsDue() && juce::Time::getMillisecondCounter() < giveUpAt)
+        std::this_thread::sleep_for (std::chrono::microseconds (100));
+
     // The audio thread holds the lock only while it writes one pattern, so a short spin nearly always wins.
     for (int attempt = 0;; ++attempt)
     {
@@ -156,10 +164,11 @@ bool StageSequencerAudioProcessor::tryLoadMemory (int slot) noexcept
     if (! isSlot (slot) || (memoryMask.load() & slotBit (slot)) == 0)
         return false;
 
-    // A message-thread bulk write holds the lock: the load waits for a later cycle start.
+    // A message-thread bulk write holds the lock: the engine takes the load up at the next block.
     int32_t expected = 0;
+    loadFoundLockTaken = ! memoryLock.compare_exchange_strong (expected, 1, std::memory_order_acquire);
 
-    if (! memoryLock.compare_exchange_strong (expected, 1, std::memory_order_acquire))
+    if (loadFoundLockTaken)
         return false;
 
     // Checked again under the lock: a clear that ran since the first check has emptied the slot.
