@@ -25,9 +25,9 @@ juce::Rectangle<int> toWindow (juce::Rectangle<float> design, float scale) noexc
 using Box = juce::Rectangle<int>;
 
 //============================================================================== the panels under the controls
-inline const Box globalSection { 18, 50, 527, 126 }, scaleSection { 555, 50, 439, 126 }, pitchRangeSection { 1004, 50, 320, 126 };
-inline const Box playSection { 1334, 50, 148, 214 };
-inline const Box transposeSection { 18, 186, 1306, 78 }, memorySection { 18, 274, 1464, 112 };
+inline const Box globalSection { 18, 50, 527, 126 }, scaleSection { 555, 50, 439, 126 }, pitchRangeSection { 1004, 50, 230, 126 };
+inline const Box playSection { 1244, 50, 238, 214 };
+inline const Box transposeSection { 18, 186, 1216, 78 }, memorySection { 18, 274, 1464, 112 };
 inline const Box sections[] = { globalSection, scaleSection, pitchRangeSection, playSection, transposeSection, memorySection };
 
 //============================================================================== header
@@ -40,7 +40,7 @@ inline const Box midiExport { 1048, 12, 200, 26 };
 constexpr int stageSpacing = 183, transposeStepSpacing = 82, chainStepSpacing = 123;
 
 //============================================================================== generative buttons
-inline const Box mutate { 408, 141, 120, 25 }, randomize { 1094, 97, 100, 25 }, resetAll { 1204, 97, 110, 25 };
+inline const Box mutate { 408, 141, 120, 25 }, randomize { 1100, 88, 120, 25 }, resetAll { 1100, 126, 120, 25 };
 
 //============================================================================== transpose cells
 inline Box transposeCell (int k) noexcept           { return { 183 + transposeStepSpacing * k, 208, 76, 50 }; }
