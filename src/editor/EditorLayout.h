@@ -44,6 +44,7 @@ inline const Box mutate { 408, 141, 120, 25 }, randomize { 1100, 88, 120, 25 }, 
 
 //============================================================================== transpose cells
 inline Box transposeCell (int k) noexcept           { return { 183 + transposeStepSpacing * k, 208, 76, 50 }; }
+inline Box transposeCellNumber (int k) noexcept     { return transposeCell (k).withY (209).withHeight (12); }
 
 //============================================================================== memory and chain
 inline Box memoryButton (int m) noexcept            { return { 123 + 48 * m, 304, 44, 25 }; }
@@ -53,6 +54,8 @@ inline const Box memoriesLabel { 30, 303, 100, 15 }, chainLabel { 30, 344, 100, 
 inline Box chainStepCombo (int i) noexcept          { return { 508 + chainStepSpacing * i, 319, 72, 23 }; }
 inline Box chainRepeatKnob (int i) noexcept         { return { 582 + chainStepSpacing * i, 313, 32, 52 }; }
 inline Box chainCell (int i) noexcept               { return { 503 + chainStepSpacing * i, 301, 117, 73 }; }
+inline Box chainCellTitle (int i) noexcept          { return chainCell (i).withY (303).withHeight (12); }
+inline Box chainRepeatCounter (int i) noexcept      { return chainCell (i).withY (361).withHeight (11); }
 
 //============================================================================== stage columns
 inline int stageOffset (int s) noexcept             { return stageSpacing * s; }
