@@ -27,12 +27,12 @@ ControlTable editorControls()
 {
     return {
         //============================================================================== global
-        ControlRow (Kind::list, globalValue (directionField), Panel::global, { 28, 97, 125, 25 },
+        ControlRow (Kind::list, globalValue (directionField), Panel::global, { 28, 97, 120, 25 },
                     "Direction - the order the stages play in (Walker steps at random to a neighbour or stays)")
-            .labelled ("DIRECTION", { 28, 78, 125, 15 }),
-        ControlRow (Kind::list, globalValue (rateField), Panel::global, { 163, 97, 80, 25 },
+            .labelled ("DIRECTION", { 28, 78, 120, 15 }),
+        ControlRow (Kind::list, globalValue (rateField), Panel::global, { 158, 97, 85, 25 },
                     "Rate - the length of one clock pulse (T triplet, D dotted)")
-            .labelled ("RATE", { 163, 78, 80, 15 }).itemOrder (rateDisplayOrder),
+            .labelled ("RATE", { 158, 78, 85, 15 }).itemOrder (rateDisplayOrder),
         ControlRow (Kind::slider, globalValue (mainLengthField), Panel::global, { 253, 95, 145, 30 },
                     "Length - how many stages the pattern plays (1-8)")
             .labelled ("LENGTH", { 253, 78, 145, 15 }).textBox (45, 22),
@@ -58,12 +58,12 @@ ControlTable editorControls()
             .highEnd (globalValue (pitchRangeHighField)),
 
         //============================================================================== transpose sequencer
-        ControlRow (Kind::list, globalValue (transposeRateField), Panel::transpose, { 1185, 219, 120, 25 },
+        ControlRow (Kind::list, globalValue (transposeRateField), Panel::transpose, { 1095, 219, 120, 25 },
                     "Transpose rate - how long each transpose step lasts")
-            .labelled ("RATE", { 1190, 201, 120, 15 }),
-        ControlRow (Kind::slider, globalValue (transposeLengthField), Panel::transpose, { 1065, 217, 105, 30 },
+            .labelled ("RATE", { 1100, 201, 120, 15 }),
+        ControlRow (Kind::slider, globalValue (transposeLengthField), Panel::transpose, { 975, 217, 105, 30 },
                     "Transpose length - how many transpose steps are used (1-8)")
-            .labelled ("LENGTH", { 1070, 201, 100, 15 }).textBox (45, 22),
+            .labelled ("LENGTH", { 980, 201, 100, 15 }).textBox (45, 22),
 
         //============================================================================== groove and output
         ControlRow (Kind::slider, globalValue (swingField), Panel::global, { 28, 141, 80, 26 },
@@ -77,27 +77,27 @@ ControlTable editorControls()
             .labelled ("MIDI CH", { 190, 125, 53, 15 }),
 
         //============================================================================== play: own clock and keys
-        ControlRow (Kind::compactList, globalValue (clockSourceField), Panel::play, { 1342, 91, 66, 24 },
+        ControlRow (Kind::list, globalValue (clockSourceField), Panel::play, { 1254, 91, 110, 25 },
                     "Clock - follow the host's transport (Host) or run the sequencer's own clock (Own, started by PLAY)")
-            .labelled ("CLOCK", { 1342, 76, 66, 15 }),
-        ControlRow (Kind::toggle, globalValue (runField), Panel::play, { 1412, 91, 62, 24 },
+            .labelled ("CLOCK", { 1254, 76, 110, 15 }),
+        ControlRow (Kind::toggle, globalValue (runField), Panel::play, { 1372, 91, 102, 25 },
                     "Run - starts and stops the own clock (Clock Own), lit while switched on; with Keys Trigger the keys start it")
             .caption (runButtonText),
-        ControlRow (Kind::slider, globalValue (ownTempoField), Panel::play, { 1342, 134, 84, 26 },
+        ControlRow (Kind::slider, globalValue (ownTempoField), Panel::play, { 1254, 134, 160, 28 },
                     "Own tempo in bpm - the own clock's tempo when the host gives none")
-            .labelled ("OWN TEMPO", { 1342, 119, 84, 15 }).textBox (30, 22).editableWhen (ownClock),
-        ControlRow (Kind::toggle, globalValue (latchField), Panel::play, { 1430, 136, 44, 22 },
+            .labelled ("OWN TEMPO", { 1254, 119, 160, 15 }).textBox (45, 22).editableWhen (ownClock),
+        ControlRow (Kind::toggle, globalValue (latchField), Panel::play, { 1420, 137, 54, 22 },
                     "Latch - with Keys Trigger the pattern plays on after the keys are released, until PLAY or LATCH is switched off")
             .caption ("LATCH"),
-        ControlRow (Kind::compactList, globalValue (keyModeField), Panel::play, { 1342, 179, 74, 24 },
+        ControlRow (Kind::list, globalValue (keyModeField), Panel::play, { 1254, 179, 120, 25 },
                     "Keys - notes on the key channel transpose the pattern (Transpose) or also play it while held (Trigger)")
-            .labelled ("KEYS", { 1342, 164, 74, 15 }),
-        ControlRow (Kind::compactList, globalValue (keyChannelField), Panel::play, { 1420, 179, 54, 24 },
+            .labelled ("KEYS", { 1254, 164, 120, 15 }),
+        ControlRow (Kind::list, globalValue (keyChannelField), Panel::play, { 1382, 179, 92, 25 },
                     "Key channel - the MIDI channel the keys are read from (Omni: every channel)")
-            .labelled ("KEY CH", { 1420, 164, 54, 15 }).editableWhen (keysOn),
-        ControlRow (Kind::slider, globalValue (referenceKeyField), Panel::play, { 1342, 222, 132, 26 },
+            .labelled ("KEY CH", { 1382, 164, 92, 15 }).editableWhen (keysOn),
+        ControlRow (Kind::slider, globalValue (referenceKeyField), Panel::play, { 1254, 222, 220, 28 },
                     "Reference key - the key that leaves the pattern as it is; other keys transpose it by their distance")
-            .labelled ("REF KEY", { 1342, 207, 132, 15 }).textBox (52, 22).valueText (noteText, noteFromTyped).editableWhen (keysOn),
+            .labelled ("REF KEY", { 1254, 207, 220, 15 }).textBox (60, 22).valueText (noteText, noteFromTyped).editableWhen (keysOn),
 
         //============================================================================== transpose steps
         ControlRow (Kind::knob, stepValue (transposeStepField), Panel::transpose, { 191, 213, 60, 43 },

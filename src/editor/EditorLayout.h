@@ -25,9 +25,9 @@ juce::Rectangle<int> toWindow (juce::Rectangle<float> design, float scale) noexc
 using Box = juce::Rectangle<int>;
 
 //============================================================================== the panels under the controls
-inline const Box globalSection { 18, 50, 527, 126 }, scaleSection { 555, 50, 439, 126 }, pitchRangeSection { 1004, 50, 320, 126 };
-inline const Box playSection { 1334, 50, 148, 214 };
-inline const Box transposeSection { 18, 186, 1306, 78 }, memorySection { 18, 274, 1464, 112 };
+inline const Box globalSection { 18, 50, 527, 126 }, scaleSection { 555, 50, 439, 126 }, pitchRangeSection { 1004, 50, 230, 126 };
+inline const Box playSection { 1244, 50, 238, 214 };
+inline const Box transposeSection { 18, 186, 1216, 78 }, memorySection { 18, 274, 1464, 112 };
 inline const Box sections[] = { globalSection, scaleSection, pitchRangeSection, playSection, transposeSection, memorySection };
 
 //============================================================================== header
@@ -40,10 +40,11 @@ inline const Box midiExport { 1048, 12, 330, 26 };
 constexpr int stageSpacing = 183, transposeStepSpacing = 82, chainStepSpacing = 123;
 
 //============================================================================== generative buttons
-inline const Box mutate { 408, 141, 120, 25 }, randomize { 1094, 97, 100, 25 }, resetAll { 1204, 97, 110, 25 };
+inline const Box mutate { 408, 141, 120, 25 }, randomize { 1100, 88, 120, 25 }, resetAll { 1100, 126, 120, 25 };
 
 //============================================================================== transpose cells
 inline Box transposeCell (int k) noexcept           { return { 183 + transposeStepSpacing * k, 208, 76, 50 }; }
+inline Box transposeCellNumber (int k) noexcept     { return transposeCell (k).withY (209).withHeight (12); }
 
 //============================================================================== memory and chain
 inline Box memoryButton (int m) noexcept            { return { 123 + 48 * m, 304, 44, 25 }; }
@@ -53,6 +54,8 @@ inline const Box memoriesLabel { 30, 303, 100, 15 }, chainLabel { 30, 344, 100, 
 inline Box chainStepCombo (int i) noexcept          { return { 508 + chainStepSpacing * i, 319, 72, 23 }; }
 inline Box chainRepeatKnob (int i) noexcept         { return { 582 + chainStepSpacing * i, 313, 32, 52 }; }
 inline Box chainCell (int i) noexcept               { return { 503 + chainStepSpacing * i, 301, 117, 73 }; }
+inline Box chainCellTitle (int i) noexcept          { return chainCell (i).withY (303).withHeight (12); }
+inline Box chainRepeatCounter (int i) noexcept      { return chainCell (i).withY (361).withHeight (11); }
 
 //============================================================================== stage columns
 inline int stageOffset (int s) noexcept             { return stageSpacing * s; }

@@ -155,7 +155,7 @@ void StageSequencerAudioProcessorEditor::paintLiveLayer (juce::Graphics& g) cons
         g.setColour (lit ? activeAccent : outline);
         drawRoundedOutline (g, cell, 5.0f, 1.2f);
         g.setColour (labelColour);
-        drawLabel (g, panelText, juce::String (k + 1), { cell.getX(), 209, 76, 12 }, fonts.label);
+        drawLabel (g, panelText, juce::String (k + 1), layout::transposeCellNumber (k).toFloat(), fonts.label);
     }
 
     for (int i = 0; i < stageCountMax; ++i)
@@ -168,13 +168,13 @@ void StageSequencerAudioProcessorEditor::paintLiveLayer (juce::Graphics& g) cons
         g.setColour (lit ? activeAccent : outline);
         drawRoundedOutline (g, cell, 5.0f, 1.1f);
         g.setColour (labelColour);
-        drawLabel (g, panelText, "STEP " + juce::String (i + 1), { cell.getX(), 303, 117, 12 }, fonts.smallLabel);
+        drawLabel (g, panelText, "STEP " + juce::String (i + 1), layout::chainCellTitle (i).toFloat(), fonts.smallLabel);
 
         if (lit)
         {
             g.setColour (activeAccent);
             drawLabel (g, panelText, juce::String (display.chainRepeatCount) + "/" + juce::String (display.chainRepeatsOfStep),
-                       { cell.getX(), 361, 117, 11 }, fonts.smallLabel);
+                       layout::chainRepeatCounter (i).toFloat(), fonts.smallLabel);
         }
     }
 
