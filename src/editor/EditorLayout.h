@@ -35,6 +35,7 @@ inline const Box prevPreset { 165, 12, 24, 24 }, presetCombo { 193, 12, 160, 24 
 inline const Box savePreset { 385, 12, 58, 24 }, deletePreset { 447, 12, 58, 24 };
 inline const Box about { 960, 12, 78, 26 }, makerLink { 18, 8, 132, 25 }, version { 905, 9, 45, 18 };
 inline const Box midiExport { 1048, 12, 200, 26 };
+inline const Box undo { 1316, 12, 80, 26 }, redo { 1402, 12, 80, 26 };
 
 //============================================================================== global, scale and generative
 inline const Box direction { 28, 97, 125, 25 }, rate { 163, 97, 80, 25 };

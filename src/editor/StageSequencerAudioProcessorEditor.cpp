@@ -107,6 +107,7 @@ StageSequencerAudioProcessorEditor::StageSequencerAudioProcessorEditor (StageSeq
         configureStageControls (s);
 
     configureMemoryPanel();
+    configureUndoControls();
 
     for (auto* child : getChildren())
         if (auto* slider = dynamic_cast<juce::Slider*> (child))
@@ -420,6 +421,8 @@ void StageSequencerAudioProcessorEditor::resized()
     midiExport.setBounds (layout::midiExport);
     makerLinkButton.setBounds (makerLink);
     versionLabel.setBounds (version);
+    undoButton.setBounds (layout::undo);
+    redoButton.setBounds (layout::redo);
 
     directionCombo.setBounds (direction);
     rateCombo.setBounds (rate);

@@ -34,6 +34,7 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     void timerCallback() override;
+    bool keyPressed (const juce::KeyPress& key) override;
 
     template <typename Control> using PerStage = std::array<Control, stageCountMax>;
 
@@ -54,6 +55,7 @@ public:
 
     juce::TextButton aboutButton, makerLinkButton;
     juce::Label versionLabel;
+    juce::TextButton undoButton, redoButton;
 
     PresetBar presetBar { processor, folders, { presetCombo, prevPresetButton, nextPresetButton, savePresetButton, deletePresetButton },
                           [this] { repaint(); } };
@@ -116,6 +118,8 @@ private:
     void selectMemorySlot (int slot);
     void copySelectedMemory();
     void pasteIntoSelectedMemory();
+    void configureUndoControls();
+    void refreshUndoButtons();
 
     //============================================================================== refresh
     void refreshControlsFromModel();

@@ -1,5 +1,4 @@
-#include "GlobalFields.h"
-#include "StageFields.h"
+#include "ModelFields.h"
 #include "../processor/StageSequencerAudioProcessor.h"
 #include "../processor/ClockMath.h"
 
@@ -77,14 +76,16 @@ void StageSequencerAudioProcessor::gestureWrite (int index, float plainValue)
 //============================================================================== setters
 void StageSequencerAudioProcessor::setGlobalValue (int type, double value)
 {
-    // Each gesture write sends the value the setter computed, never the model read back: a block
-    // pulling in between may have put the parameter's old value there.
+    // Each gesture write sends (and the edit history keeps) the value the setter computed, never
+    // the model read back: a block pulling in between may have put the parameter's old value there.
     forEachGlobalField ([&] (const auto& field)
     {
         using Field = std::decay_t<decltype (field)>;
 
         if (field.setterType != type || field.setterType == noSetter)
             return;
+
+        const double before = (double) (model.*field.live).load();
 
         if constexpr (std::is_same_v<typename Field::PlainType, int32_t>)
         {
@@ -97,12 +98,14 @@ void StageSequencerAudioProcessor::setGlobalValue (int type, double value)
             const int whole = nearestClamped (value, field.lo, field.hi);
             model.*field.live = whole;
             gestureWrite (field.hostIndex, (float) whole);
+            editHistory.recordWrites ({ { modelFieldNumber (field, noFieldIndex), before, (double) whole } });
         }
         else if constexpr (std::is_same_v<typename Field::PlainType, bool>)
         {
             const bool on = value >= 0.5;
             model.*field.live = on;
             gestureWrite (field.hostIndex, on ? 1.0f : 0.0f);
+            editHistory.recordWrites ({ { modelFieldNumber (field, noFieldIndex), before, on ? 1.0 : 0.0 } });
         }
 
         if (field.restartsChain)
@@ -120,11 +123,14 @@ void StageSequencerAudioProcessor::setPitchRangeEnd (bool low, double value)
     auto& other = model.*otherField.live;
 
     const int end = nearestClamped (value, movedField.lo, movedField.hi);
-    const int otherEnd = low ? std::max (other.load(), end) : std::min (other.load(), end);
-    model.*movedField.live = end;
+    const int otherBefore = other.load();
+    const int otherEnd = low ? std::max (otherBefore, end) : std::min (otherBefore, end);
+    const int endBefore = (model.*movedField.live).exchange (end);
     other = otherEnd;
     gestureWrite (movedField.hostIndex, (float) end);
     gestureWrite (otherField.hostIndex, (float) otherEnd);
+    editHistory.recordWrites ({ { modelFieldNumber (movedField, noFieldIndex), (double) endBefore, (double) end },
+                                { modelFieldNumber (otherField, noFieldIndex), (double) otherBefore, (double) otherEnd } });
 }
 
 void StageSequencerAudioProcessor::setStageValue (int stage, int type, double value)
@@ -143,12 +149,15 @@ void StageSequencerAudioProcessor::setStageValue (int stage, int type, double va
 
             auto& live = (model.*field.live)[stage];
             const int index = ParameterIndex::stage (stage, field.hostField);
+            const double before = (double) live.load();
+            double after = 0.0;
 
             if constexpr (isDecimal<Field>)
             {
                 const float clamped = floatClamped (value, field.lo, field.hi);
                 live = clamped;
                 gestureWrite (index, clamped);
+                after = clamped;
             }
             else if (field.kind == ParameterKind::choice)
             {
@@ -156,13 +165,17 @@ void StageSequencerAudioProcessor::setStageValue (int stage, int type, double va
                 const int choice = nearestClamped (value, 0, choiceForConditionCode (field.hi));
                 live = conditionCodeForChoice (choice);
                 gestureWrite (index, (float) choice);
+                after = conditionCodeForChoice (choice);
             }
             else
             {
                 const int whole = nearestClamped (value, field.lo, field.hi);
                 live = whole;
                 gestureWrite (index, (float) whole);
+                after = whole;
             }
+
+            editHistory.recordWrites ({ { modelFieldNumber (field, stage), before, after } });
         }
     });
 
@@ -180,8 +193,9 @@ void StageSequencerAudioProcessor::setStageToggle (int stage, int type, bool on)
         {
             if (field.setterType == type)
             {
-                (model.*field.live)[stage] = on;
+                const double before = (model.*field.live)[stage].exchange (on) ? 1.0 : 0.0;
                 gestureWrite (ParameterIndex::stage (stage, field.hostField), on ? 1.0f : 0.0f);
+                editHistory.recordWrites ({ { modelFieldNumber (field, stage), before, on ? 1.0 : 0.0 } });
             }
         }
     });
@@ -195,8 +209,9 @@ void StageSequencerAudioProcessor::setStepValue (const GlobalStepField& field, i
         return;
 
     const int clamped = field.clamped (value);
-    (model.*field.live)[step] = clamped;
+    const int before = (model.*field.live)[step].exchange (clamped);
     gestureWrite (field.hostIndex (step), (float) clamped);
+    editHistory.recordWrites ({ { modelFieldNumber (field, step), (double) before, (double) clamped } });
 
     if (field.restartsChain)
         resetChainPlayback();

@@ -34,9 +34,9 @@ void StageSequencerAudioProcessorEditor::bindGlobalControls()
     humanizeSlider.onValueChange = [this, &p] { p.setGlobalValue (GlobalValueType::humanize, humanizeSlider.getValue()); };
     outputChannelCombo.onChange = [this, &p] { p.setGlobalValue (GlobalValueType::outputChannel, outputChannelCombo.getSelectedId()); };
 
-    randomButton.onClick = [&p] { p.randomizePitches(); };
-    mutateButton.onClick = [&p] { p.mutatePattern(); };
-    resetAllButton.onClick = [&p] { p.resetAll(); };
+    randomButton.onClick = [&p] { p.performEdit ("RANDOM", [&p] { p.randomizePitches(); }); };
+    mutateButton.onClick = [&p] { p.performEdit ("MUTATE", [&p] { p.mutatePattern(); }); };
+    resetAllButton.onClick = [&p] { p.performEdit ("RESET ALL", [&p] { p.resetAll(); }); };
 }
 
 void StageSequencerAudioProcessorEditor::bindPlayPanel()
