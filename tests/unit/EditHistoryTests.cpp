@@ -43,6 +43,8 @@ struct UndoFixture
 
     UndoFixture()
     {
+        // Stopped: a playing chain would load memories between the edits, which no undo takes back.
+        host.playHead.playing = false;
         loadState (p, richState());
         EXPECT_TRUE (p.copyMemory (5));
         host.processBlock (host.blockSize);
