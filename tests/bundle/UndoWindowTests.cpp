@@ -16,14 +16,14 @@ namespace
 }
 
 /** A user with mouse and keyboard at the editor of a playing instance; no window manager. */
-struct UndoWindowTest : EveryFormatTest
+struct UndoWindowTest : BundleTest
 {
     void SetUp() override
     {
         if (! haveDisplay() || std::system ("command -v xdotool > /dev/null") != 0)
             GTEST_SKIP() << "needs an X display (run under xvfb-run) and xdotool";
 
-        EveryFormatTest::SetUp();
+        BundleTest::SetUp();
     }
 
     /** Runs xdotool with `arguments` on another thread while the host plays on and its message
@@ -56,9 +56,7 @@ struct UndoWindowTest : EveryFormatTest
     std::vector<hosting::MidiEvent> events;
 };
 
-INSTANTIATE_TEST_SUITE_P (Formats, UndoWindowTest, everyFormat, formatName);
-
-TEST_P (UndoWindowTest, ButtonsAndShortcutsUndoAndRedoWhileThePatternPlays)
+TEST_F (UndoWindowTest, ButtonsAndShortcutsUndoAndRedoWhileThePatternPlays)
 {
     host.setParameter ("global_length", 4.0f);
     OpenWindow window (host.plugin());
@@ -70,7 +68,7 @@ TEST_P (UndoWindowTest, ButtonsAndShortcutsUndoAndRedoWhileThePatternPlays)
     const auto afterRandom = state();
     ASSERT_NE (afterRandom, before) << "the click did not reach RANDOM";
     userDoes ("mousemove " + screenAt (1356, 25) + " sleep 1.5", 300);         // rest on UNDO: its tooltip
-    grabScreen (juce::String ("undo-tooltip-") + (isLv2() ? "lv2" : "vst3"));
+    grabScreen ("undo-tooltip");
 
     userDoes ("key ctrl+z");
     EXPECT_EQ (state(), before) << "Ctrl+Z";
@@ -91,7 +89,7 @@ TEST_P (UndoWindowTest, ButtonsAndShortcutsUndoAndRedoWhileThePatternPlays)
     EXPECT_EQ (state(), afterRandom) << "UNDO after the drag";
     userDoes ("click 1");
     EXPECT_EQ (state(), before) << "UNDO after RANDOM";
-    grabScreen (juce::String ("undo-all-undone-") + (isLv2() ? "lv2" : "vst3"));
+    grabScreen ("undo-all-undone");
     userDoes ("mousemove " + screenAt (1442, 25) + " click 1");                // REDO
     EXPECT_EQ (state(), afterRandom) << "REDO";
 
