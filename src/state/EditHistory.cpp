@@ -7,6 +7,17 @@ namespace quorva
 {
 namespace
 {
+    /** Moves the latest step of `from` onto `to`; the step, or null when `from` is empty. */
+    const EditStep* moveLatestStep (std::deque<EditStep>& from, std::deque<EditStep>& to)
+    {
+        if (from.empty())
+            return nullptr;
+
+        to.push_back (std::move (from.back()));
+        from.pop_back();
+        return &to.back();
+    }
+
     size_t textBytes (const juce::String& text) noexcept
     {
         return text.isEmpty() ? 0 : text.getNumBytesAsUTF8() + 1 + 2 * sizeof (size_t);
@@ -186,25 +197,13 @@ juce::String EditHistory::nextRedoName() const
 const EditStep* EditHistory::takeUndo()
 {
     closeOpenStep();
-
-    if (undoSteps.empty())
-        return nullptr;
-
-    redoSteps.push_back (std::move (undoSteps.back()));
-    undoSteps.pop_back();
-    return &redoSteps.back();
+    return moveLatestStep (undoSteps, redoSteps);
 }
 
 const EditStep* EditHistory::takeRedo()
 {
     closeOpenStep();
-
-    if (redoSteps.empty())
-        return nullptr;
-
-    undoSteps.push_back (std::move (redoSteps.back()));
-    redoSteps.pop_back();
-    return &undoSteps.back();
+    return moveLatestStep (redoSteps, undoSteps);
 }
 
 void EditHistory::clear()
