@@ -2,6 +2,7 @@
 #include "ModelFields.h"
 
 #include <algorithm>
+#include <set>
 
 namespace quorva
 {
@@ -24,13 +25,25 @@ namespace
     }
 } // namespace
 
+namespace
+{
+    template <typename Visitor>
+    void forEachSlotText (const EditStep& step, Visitor&& visit)
+    {
+        for (const auto& change : step.slots)
+        {
+            visit (change.before.text);
+            visit (change.after.text);
+        }
+    }
+} // namespace
+
 size_t EditStep::memoryUsage() const noexcept
 {
     size_t bytes = sizeof (EditStep) + textBytes (name)
                  + fields.capacity() * sizeof (FieldChange) + slots.capacity() * sizeof (SlotChange);
 
-    for (const auto& change : slots)
-        bytes += textBytes (change.before.text) + textBytes (change.after.text);
+    forEachSlotText (*this, [&] (const juce::String& text) { bytes += textBytes (text); });
 
     if (presetName.has_value())
         bytes += textBytes (presetName->first) + textBytes (presetName->second);
@@ -216,11 +229,22 @@ void EditHistory::clear()
 
 size_t EditHistory::memoryUsage() const noexcept
 {
+    // A slot's text is shared (not copied) by the steps that hold it, before one step and after
+    // the previous one: the history holds it once.
     size_t bytes = sizeof (EditHistory);
+    std::set<const void*> heldTexts;
 
     for (const auto* steps : { &undoSteps, &redoSteps })
         for (const auto& step : *steps)
+        {
             bytes += step.memoryUsage();
+
+            forEachSlotText (step, [&] (const juce::String& text)
+            {
+                if (text.isNotEmpty() && ! heldTexts.insert (text.getCharPointer().getAddress()).second)
+                    bytes -= textBytes (text);
+            });
+        }
 
     return bytes;
 }
