@@ -35,6 +35,7 @@ inline const Box prevPreset { 165, 12, 24, 24 }, presetCombo { 193, 12, 160, 24 
 inline const Box savePreset { 385, 12, 58, 24 }, deletePreset { 447, 12, 58, 24 };
 inline const Box about { 960, 12, 78, 26 }, makerLink { 18, 8, 132, 25 }, version { 905, 9, 45, 18 };
 inline const Box midiExport { 1048, 12, 330, 26 };
+inline const Box undo { 1386, 12, 46, 26 }, redo { 1436, 12, 46, 26 };
 
 //============================================================================== spacing of the repeated controls
 constexpr int stageSpacing = 183, transposeStepSpacing = 82, chainStepSpacing = 123;

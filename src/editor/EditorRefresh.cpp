@@ -24,6 +24,7 @@ void StageSequencerAudioProcessorEditor::timerCallback()
     const auto previous = display;
     display = readPlaybackDisplay();
     refreshEnabledStates();
+    refreshUndoButtons();
     repaintChangedDisplay (previous);
 }
 

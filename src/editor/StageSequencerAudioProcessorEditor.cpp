@@ -66,6 +66,7 @@ StageSequencerAudioProcessorEditor::StageSequencerAudioProcessorEditor (StageSeq
     fieldControls.addTo (*this);
     configureGenerativeButtons();
     configureMemoryPanel();
+    configureUndoControls();
 
     for (auto* child : getChildren())
         if (auto* slider = dynamic_cast<juce::Slider*> (child))
@@ -219,6 +220,8 @@ void StageSequencerAudioProcessorEditor::resized()
     midiExport.setBounds (layout::midiExport);
     makerLinkButton.setBounds (makerLink);
     versionLabel.setBounds (version);
+    undoButton.setBounds (layout::undo);
+    redoButton.setBounds (layout::redo);
 
     fieldControls.layOut();
     mutateButton.setBounds (mutate);

@@ -37,6 +37,7 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     void timerCallback() override;
+    bool keyPressed (const juce::KeyPress& key) override;
 
     template <typename Control> using PerStage = std::array<Control, stageCountMax>;
 
@@ -57,6 +58,7 @@ public:
 
     juce::TextButton aboutButton, makerLinkButton;
     juce::Label versionLabel;
+    juce::TextButton undoButton, redoButton;
 
     PresetBar presetBar { processor, folders, { presetCombo, prevPresetButton, nextPresetButton, savePresetButton, deletePresetButton },
                           [this] { repaint(); } };
@@ -131,6 +133,8 @@ private:
     void selectMemorySlot (int slot);
     void copySelectedMemory();
     void pasteIntoSelectedMemory();
+    void configureUndoControls();
+    void refreshUndoButtons();
 
     //============================================================================== refresh
     void refreshControlsFromModel();

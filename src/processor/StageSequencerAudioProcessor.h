@@ -7,6 +7,7 @@
 #include "PlaybackState.h"
 #include "PlayedRecording.h"
 #include "Scale.h"
+#include "../state/EditHistory.h"
 #include "../state/PatternModel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -16,8 +17,6 @@
 
 namespace quorva
 {
-constexpr int numMemorySlots = 6;
-
 struct GlobalStepField;
 struct MidiOut;
 
@@ -135,6 +134,19 @@ public:
     void resetAll();
     void randomizePitches();
     void mutatePattern();
+
+    //============================================================================== undo and redo (message thread)
+    /** Runs an edit the editor makes as one undoable step called `name`. The setters record
+        their writes themselves, gathered into steps by the gestures around them. */
+    void performEdit (const juce::String& name, const std::function<void()>& edit);
+    void beginEditGesture()                                     { editHistory.beginGesture(); }
+    void endEditGesture()                                       { editHistory.endGesture(); }
+    /** Writes back the values the last step changed (its later ones, for a redo) as one bulk
+        write; values the step did not change keep whatever they hold now. */
+    bool undoEdit();
+    bool redoEdit();
+    const EditHistory& getEditHistory() const noexcept          { return editHistory; }
+    EditSnapshot captureEditSnapshot() const;
 
     //============================================================================== read access
     const PatternModel& getModel() const noexcept               { return model; }
@@ -254,6 +266,8 @@ private:
     void announceEdit (int parameterIndex, float plainValue);
     void setPitchRangeEnd (bool low, double value);
     void setStepValue (const GlobalStepField& field, int step, int value);
+    void writeEditStep (const EditStep& step, bool laterValues);
+    void writeSlotContent (int slot, const MemorySlotContent& content);
     /** Counts a model change and has the next block pull, so that it settles the model on the
         parameters as it would after any write. */
     void bumpRevision() noexcept                                { modelRevision.fetch_add (1); parameterMirror.markMoved(); }
@@ -318,6 +332,8 @@ private:
 
     juce::CriticalSection presetNameLock;
     juce::String currentPresetName;
+
+    EditHistory editHistory;    // message thread; not part of the saved state
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StageSequencerAudioProcessor)
 };

@@ -55,15 +55,7 @@ void StageSequencerAudioProcessor::storeMemory (int slot)
         return;
 
     const auto pattern = capturePattern();
-    const auto text = createMemoryElement (pattern)->toString();
-
-    {
-        const juce::ScopedLock sl (memoryTextLock);
-        writeMemoryPattern (slot, pattern);
-        memoryText[slot] = text;
-        memoryMask.fetch_or (slotBit (slot));
-    }
-
+    writeSlotContent (slot, { createMemoryElement (pattern)->toString(), pattern, true });
     bumpRevision();
 }
 
@@ -72,20 +64,7 @@ void StageSequencerAudioProcessor::clearMemory (int slot)
     if (! isSlot (slot))
         return;
 
-    {
-        // The bit goes first: from here on no load can take the slot, so none can install the
-        // empty pattern written next.
-        const juce::ScopedLock sl (memoryTextLock);
-        memoryMask.fetch_and (~slotBit (slot));
-        memoryText[slot] = {};
-        writeMemoryPattern (slot, Pattern{});
-
-        // A load queued from the slot belongs to the pattern cleared from it: filled again, the
-        // slot must not replace what was played meanwhile.
-        int queued = slot;
-        pendingMemoryLoad.compare_exchange_strong (queued, -1);
-    }
-
+    writeSlotContent (slot, {});
     resetChainPlayback();
     bumpRevision();
 }
@@ -127,9 +106,7 @@ bool StageSequencerAudioProcessor::pasteMemory (int slot)
             return false;
         }
 
-        memoryText[slot] = memoryClipboard;
-        writeMemoryPattern (slot, pattern);
-        memoryMask.fetch_or (slotBit (slot));
+        writeSlotContent (slot, { memoryClipboard, pattern, true });
     }
 
     resetChainPlayback();

@@ -1,5 +1,4 @@
-#include "GlobalFields.h"
-#include "StageFields.h"
+#include "ModelFields.h"
 #include "../processor/StageSequencerAudioProcessor.h"
 #include "../processor/ClockMath.h"
 
@@ -85,13 +84,16 @@ void StageSequencerAudioProcessor::setterWrite (int index, float plainValue, Liv
 //============================================================================== setters
 void StageSequencerAudioProcessor::setGlobalValue (int type, double value)
 {
-    // Each write sends the value the setter computed, never the model read back.
+    // Each gesture write sends (and the edit history keeps) the value the setter computed, never
+    // the model read back: a block pulling in between may have put the parameter's old value there.
     forEachGlobalField ([&] (const auto& field)
     {
         using Field = std::decay_t<decltype (field)>;
 
         if (field.setterType != type || field.setterType == noSetter)
             return;
+
+        const double before = (double) (model.*field.live).load();
 
         if constexpr (std::is_same_v<typename Field::PlainType, int32_t>)
         {
@@ -103,11 +105,13 @@ void StageSequencerAudioProcessor::setGlobalValue (int type, double value)
 
             const int whole = nearestClamped (value, field.lo, field.hi);
             setterWrite (field.hostIndex, (float) whole, model.*field.live, whole);
+            editHistory.recordWrites ({ { modelFieldNumber (field, noFieldIndex), before, (double) whole } });
         }
         else if constexpr (std::is_same_v<typename Field::PlainType, bool>)
         {
             const bool on = value >= 0.5;
             setterWrite (field.hostIndex, on ? 1.0f : 0.0f, model.*field.live, on);
+            editHistory.recordWrites ({ { modelFieldNumber (field, noFieldIndex), before, on ? 1.0 : 0.0 } });
         }
 
         if (field.restartsChain)
@@ -125,7 +129,9 @@ void StageSequencerAudioProcessor::setPitchRangeEnd (bool low, double value)
     auto& other = model.*otherField.live;
 
     const int end = nearestClamped (value, movedField.lo, movedField.hi);
-    const int otherEnd = low ? std::max (other.load(), end) : std::min (other.load(), end);
+    const int otherBefore = other.load();
+    const int endBefore = (model.*movedField.live).load();
+    const int otherEnd = low ? std::max (otherBefore, end) : std::min (otherBefore, end);
     // Both parameters lead and both model values follow before the first gesture, so that
     // neither a block nor whoever hears the gestures ever finds the pair out of order.
     pushValue (movedField.hostIndex, (float) end);
@@ -134,6 +140,8 @@ void StageSequencerAudioProcessor::setPitchRangeEnd (bool low, double value)
     other = otherEnd;
     announceEdit (movedField.hostIndex, (float) end);
     announceEdit (otherField.hostIndex, (float) otherEnd);
+    editHistory.recordWrites ({ { modelFieldNumber (movedField, noFieldIndex), (double) endBefore, (double) end },
+                                { modelFieldNumber (otherField, noFieldIndex), (double) otherBefore, (double) otherEnd } });
 }
 
 void StageSequencerAudioProcessor::setStageValue (int stage, int type, double value)
@@ -152,23 +160,30 @@ void StageSequencerAudioProcessor::setStageValue (int stage, int type, double va
 
             auto& live = (model.*field.live)[stage];
             const int index = ParameterIndex::stage (stage, field.hostField);
+            const double before = (double) live.load();
+            double after = 0.0;
 
             if constexpr (isDecimal<Field>)
             {
                 const float clamped = floatClamped (value, field.lo, field.hi);
                 setterWrite (index, clamped, live, clamped);
+                after = clamped;
             }
             else if (field.kind == ParameterKind::choice)
             {
                 // The parameter holds the choice; the model keeps the code it stands for.
                 const int choice = nearestClamped (value, 0, choiceForConditionCode (field.hi));
                 setterWrite (index, (float) choice, live, conditionCodeForChoice (choice));
+                after = conditionCodeForChoice (choice);
             }
             else
             {
                 const int whole = nearestClamped (value, field.lo, field.hi);
                 setterWrite (index, (float) whole, live, whole);
+                after = whole;
             }
+
+            editHistory.recordWrites ({ { modelFieldNumber (field, stage), before, after } });
         }
     });
 
@@ -186,7 +201,9 @@ void StageSequencerAudioProcessor::setStageToggle (int stage, int type, bool on)
         {
             if (field.setterType == type)
             {
+                const double before = (model.*field.live)[stage].load() ? 1.0 : 0.0;
                 setterWrite (ParameterIndex::stage (stage, field.hostField), on ? 1.0f : 0.0f, (model.*field.live)[stage], on);
+                editHistory.recordWrites ({ { modelFieldNumber (field, stage), before, on ? 1.0 : 0.0 } });
             }
         }
     });
@@ -200,7 +217,9 @@ void StageSequencerAudioProcessor::setStepValue (const GlobalStepField& field, i
         return;
 
     const int clamped = field.clamped (value);
+    const int before = (model.*field.live)[step].load();
     setterWrite (field.hostIndex (step), (float) clamped, (model.*field.live)[step], clamped);
+    editHistory.recordWrites ({ { modelFieldNumber (field, step), (double) before, (double) clamped } });
 
     if (field.restartsChain)
         resetChainPlayback();

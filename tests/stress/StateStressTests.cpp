@@ -203,13 +203,30 @@ TEST (StateStress, BulkWritesOfBothThreadsNeverMix)
     const auto stateOfA = [&] { juce::MemoryBlock b; p.getStateInformation (b); return b; }();
     const auto memoryOfA = p.getMemoryText (1);
 
-    const std::function<void()> writers[] {
-        [&] { p.setStateInformation (stateOfA.getData(), (int) stateOfA.getSize()); },
-        [&] { p.setStateInformation (memoryOfA.toRawUTF8(), (int) memoryOfA.getNumBytesAsUTF8()); },
-        [&] { p.pasteMemory (1); },
-        [&] { p.resetAll(); },
-        [&] { p.randomizePitches(); },
-        [&] { p.mutatePattern(); },
+    // An undo writes back A from a step that went from A to C, a redo A from one that went from
+    // C to A; each is set up anew before its round.
+    const auto recordStep = [&] (const Pattern& from, const Pattern& to)
+    {
+        p.applyPattern (from, true);
+        p.performEdit ("A or C", [&] { p.applyPattern (to, true); });
+    };
+
+    struct Writer
+    {
+        std::function<void()> write;
+        bool partial = false;                   // writes the pitches and probabilities only
+        std::function<void()> prepare = [] {};
+    };
+
+    const Writer writers[] {
+        { [&] { p.setStateInformation (stateOfA.getData(), (int) stateOfA.getSize()); } },
+        { [&] { p.setStateInformation (memoryOfA.toRawUTF8(), (int) memoryOfA.getNumBytesAsUTF8()); } },
+        { [&] { p.pasteMemory (1); } },
+        { [&] { p.resetAll(); } },
+        { [&] { p.randomizePitches(); }, true },
+        { [&] { p.mutatePattern(); }, true },
+        { [&] { p.undoEdit(); }, false, [&] { recordStep (a, c); } },
+        { [&] { p.redoEdit(); }, false, [&] { recordStep (c, a); p.undoEdit(); } },
     };
 
     constexpr int rounds = 3000;
@@ -241,8 +258,9 @@ TEST (StateStress, BulkWritesOfBothThreadsNeverMix)
     for (int round = 1; round <= rounds; ++round)
     {
         const auto& writer = writers[round % (int) std::size (writers)];
-        const bool partial = round % (int) std::size (writers) >= 4;
+        const bool partial = writer.partial;
 
+        writer.prepare();
         p.applyPattern (a, true);
         p.pullParametersIntoModel();
         p.queueMemoryLoad (0);
@@ -252,7 +270,7 @@ TEST (StateStress, BulkWritesOfBothThreadsNeverMix)
 
         released.store (round, std::memory_order_release);
         spinFor (messageDelay);
-        writer();
+        writer.write();
 
         while (finished.load (std::memory_order_acquire) < round) {}
 

@@ -316,9 +316,12 @@ bool PresetLibrary::loadFactoryPreset (const juce::String& name)
 
 void PresetLibrary::applyPreset (const void* data, int size, const juce::String& name)
 {
-    processor.setPresetState (data, size);
-    processor.setCurrentPresetName (name);
-    processor.announceParameterValues();
+    processor.performEdit ("Preset " + name, [&]
+    {
+        processor.setPresetState (data, size);
+        processor.setCurrentPresetName (name);
+        processor.announceParameterValues();
+    });
 }
 
 void PresetLibrary::deletePreset (const juce::String& name)
