@@ -10,12 +10,19 @@
 // about 270 pulses of the busy pattern's rate. With keys, every block brings 64 keyboard events
 // (32 keys pressed and released in turn over the block) that transpose the busy pattern, or
 // trigger it on the own clock: the block is played in 65 stretches.
-static void runBlocks (benchmark::State& state, void (*setUpPattern) (quorva::StageSequencerAudioProcessor&), int keysPerBlock = 0)
+//
+// The processor records what it sends for the AS PLAYED export; its message thread takes the
+// recording in 20 times a second, here every 16 blocks outside the timing. "RecordingOff" runs
+// the busy pattern without the recording, the cost it is held against.
+static void runBlocks (benchmark::State& state, void (*setUpPattern) (quorva::StageSequencerAudioProcessor&), int keysPerBlock = 0,
+                       bool recordsPlayed = true)
 {
     const int blockSize = (int) state.range (0);
     quorva::test::TestHost host (48000.0, blockSize);
     host.playHead.bpm = (double) state.range (1);
     setUpPattern (host.processor);
+    host.processor.setRecordsPlayed (recordsPlayed);
+    int blocks = 0;
 
     juce::AudioBuffer<float> audio (2, blockSize);
     juce::MidiBuffer midi, keys;
@@ -38,6 +45,13 @@ static void runBlocks (benchmark::State& state, void (*setUpPattern) (quorva::St
         host.processor.processBlock (audio, midi);
         benchmark::DoNotOptimize (midi.data.getRawDataPointer());
         ppq = ppq > 4096.0 ? 0.0 : ppq + quartersPerBlock;
+
+        if (++blocks % 16 == 0)
+        {
+            state.PauseTiming();
+            host.processor.drainPlayedRecording();
+            state.ResumeTiming();
+        }
     }
 
     const double blockSeconds = blockSize / 48000.0;
@@ -66,11 +80,38 @@ static void setUpKeysTriggerOwnClock (quorva::StageSequencerAudioProcessor& p)
 }
 
 static void processBlockBusyPattern (benchmark::State& state)  { runBlocks (state, quorva::test::setUpBusyPattern); }
+static void processBlockBusyPatternRecordingOff (benchmark::State& state)  { runBlocks (state, quorva::test::setUpBusyPattern, 0, false); }
 static void processBlockIdlePattern (benchmark::State& state)  { runBlocks (state, setUpIdlePattern); }
 static void processBlock64KeysTranspose (benchmark::State& state)       { runBlocks (state, setUpKeysTranspose, 64); }
 static void processBlock64KeysTriggerOwnClock (benchmark::State& state) { runBlocks (state, setUpKeysTriggerOwnClock, 64); }
 
 BENCHMARK (processBlockBusyPattern)->Args ({ 32, 120 })->Args ({ 512, 120 })->Args ({ 4096, 120 })->Args ({ 65536, 999 });
+BENCHMARK (processBlockBusyPatternRecordingOff)->Args ({ 32, 120 })->Args ({ 512, 120 })->Args ({ 4096, 120 })->Args ({ 65536, 999 });
 BENCHMARK (processBlockIdlePattern)->Args ({ 32, 120 })->Args ({ 512, 120 })->Args ({ 4096, 120 })->Args ({ 65536, 999 });
 BENCHMARK (processBlock64KeysTranspose)->Args ({ 512, 120 })->Args ({ 4096, 120 });
 BENCHMARK (processBlock64KeysTriggerOwnClock)->Args ({ 512, 120 })->Args ({ 4096, 120 });
+
+// One drain of the message thread's timer after 50 ms of the busy pattern at 300 bpm in blocks of
+// 32 samples (75 blocks), the most a drain has to take in at that tempo; "events" counts them.
+static void drainPlayedRecordingAfter50ms (benchmark::State& state)
+{
+    constexpr int blockSize = 32, blocksPer50ms = 75;
+    quorva::test::TestHost host (48000.0, blockSize);
+    host.playHead.bpm = 300.0;
+    quorva::test::setUpBusyPattern (host.processor);
+    std::int64_t events = 0;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        const auto played = host.play (blocksPer50ms * blockSize);
+        events += (std::int64_t) played.size();
+        state.ResumeTiming();
+
+        host.processor.drainPlayedRecording();
+    }
+
+    state.counters["events"] = benchmark::Counter ((double) events, benchmark::Counter::kAvgIterations);
+}
+
+BENCHMARK (drainPlayedRecordingAfter50ms);

@@ -5,13 +5,23 @@
 # seconds of transport at 120 bpm, and this script checks the recorded notes of the default
 # pattern (sixteenths of note 60 at velocity 100, gates of three quarters).
 #
+# With --preset the plug-in's state first goes through one of Ardour's own LV2 presets, saved
+# and loaded back from Ardour's preset list as its preset menu does: Ardour must not hang, and
+# the plug-in must play the default pattern afterwards. (Ardour 7.3 hangs on the same round trip
+# with a VST3 preset of any plug-in built on JUCE 7.0.5; the README says so.)
+#
 # Ardour runs with a home of its own in a temporary folder: it reads neither the user's Ardour
 # settings nor the user's installed plug-ins. A developer's check, not part of scripts/test.sh.
 #
-#   scripts/ardour-check.sh [SECONDS]      (default 4)
+#   scripts/ardour-check.sh [--preset] [SECONDS]      (default 4)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+preset=""
+if [ "${1:-}" = "--preset" ]; then
+    preset="preset"
+    shift
+fi
 seconds="${1:-4}"
 bundle="build/QuorvaSeq_artefacts/Release/LV2/QUORVA SEQ.lv2"
 
@@ -45,8 +55,17 @@ version="$(dpkg-query -W -f='${Version}' ardour 2>/dev/null || echo unknown)"
 
 env -u LV2_PATH HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
     XDG_CACHE_HOME="$home/.cache" LV2_PATH="$home/.lv2:/usr/lib/lv2" \
-    timeout 300 ardour7-lua "$(pwd)/scripts/ardour-record.lua" "$uri" "$work/session" "$seconds" \
+    timeout 300 ardour7-lua "$(pwd)/scripts/ardour-record.lua" "$uri" "$work/session" "$seconds" $preset \
     > "$work/log" 2>&1 || true
+
+if [ -n "$preset" ]; then
+    if ! grep -q '^preset loaded ' "$work/log"; then
+        echo "ardour-check: Ardour $version did not load the plug-in's preset (a hang ends after 300 s):" >&2
+        cat "$work/log" >&2
+        exit 1
+    fi
+    grep '^preset ' "$work/log"
+fi
 
 if grep -q '^FAIL' "$work/log" || ! grep -q '^notes ' "$work/log"; then
     echo "ardour-check: Ardour $version did not record the plug-in:" >&2

@@ -31,6 +31,17 @@ local recorder = newMidiTrack ("Recorder")
 if not sequencer:add_processor_by_index (plugin, 0, nil, true) then fail ("cannot add the plug-in") end
 print ("plugin " .. plugin:display_name ())
 
+-- With "preset" as the fourth argument the plug-in's state goes through one of Ardour's own
+-- presets first: saved, then loaded back from Ardour's preset list, as its preset menu does.
+if arg[4] == "preset" then
+	local instance = plugin:to_insert ():plugin (0)
+	local saved = instance:save_preset ("quorva-check")
+	if not saved.valid then fail ("Ardour could not save a preset") end
+	print ("preset saved " .. saved.uri)
+	if not instance:load_preset (instance:preset_by_label ("quorva-check")) then fail ("Ardour could not load the preset") end
+	print ("preset loaded " .. instance:last_preset ().label)
+end
+
 -- The sequencer's MIDI output goes to the recorder's input alone.
 sequencer:output ():add_port ("", nil, midi)
 local source = sequencer:output ():midi (0)

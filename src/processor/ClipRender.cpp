@@ -83,6 +83,9 @@ std::vector<MidiEvent> renderClip (juce::AudioProcessor& processor, const ClipRe
         playBlock (length, blockInput);
         collect();
         done += length;
+
+        if (hooks.afterBlock)
+            hooks.afterBlock();
     }
 
     if (hooks.beforeStop)

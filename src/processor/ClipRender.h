@@ -32,11 +32,11 @@ struct ClipRenderSettings
     head of the render's own, and none afterwards. `incoming` (in time order, at samples from
     bar 1) reaches the processor's MIDI input in the blocks that hold them. The hooks run just
     before the first playing block and just before the final stopped one (parameter writes made
-    there act at that block's start). Returns what the playing and the final stop sent, at
-    absolute sample positions. */
+    there act at that block's start); `afterBlock` after every playing block. Returns what the
+    playing and the final stop sent, at absolute sample positions. */
 struct ClipRenderHooks
 {
-    std::function<void()> beforePlay, beforeStop;
+    std::function<void()> beforePlay, beforeStop, afterBlock;
 };
 
 std::vector<MidiEvent> renderClip (juce::AudioProcessor& processor, const ClipRenderSettings& settings,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ClockMath.h"
+#include "PlayedRecording.h"
 #include "StageSequencerAudioProcessor.h"
 
 #include <limits>
@@ -47,14 +48,16 @@ struct StageSequencerAudioProcessor::Trigger
 };
 
 /** Where the engine writes one stretch of a block: the block's buffer, with the stretch's own
-    sample 0 at `offset`. The engine counts samples from its stretch's start. */
+    sample 0 at `offset`. The engine counts samples from its stretch's start. What the engine
+    sends is also kept by the recorder, when there is one. */
 struct MidiOut
 {
     juce::MidiBuffer& buffer;
     int offset = 0;
+    PlayedRecorder* recorder = nullptr;
 
     /** The same buffer from `sample` of this stretch on. */
-    MidiOut from (int sample) const noexcept    { return { buffer, offset + sample }; }
+    MidiOut from (int sample) const noexcept    { return { buffer, offset + sample, recorder }; }
 };
 
 /** The messages the engine sends; `channel` counts from 1 to 16. */
@@ -64,6 +67,9 @@ namespace midi
     {
         const juce::uint8 bytes[3] { (juce::uint8) (status | ((channel - 1) & 0x0f)), (juce::uint8) data1, (juce::uint8) data2 };
         out.buffer.addEvent (bytes, 3, out.offset + sample);
+
+        if (out.recorder != nullptr)
+            out.recorder->record (bytes, out.offset + sample);
     }
 
     inline void noteOn (const MidiOut& o, int channel, int note, int velocity, int sample) noexcept  { add (o, 0x90, channel, note, velocity, sample); }

@@ -26,6 +26,14 @@ void HeldKeys::release (int note) noexcept
     --count;
 }
 
+void HeldKeys::releaseAll() noexcept
+{
+    for (int i = 0; i < count; ++i)
+        held[order[i]] = false;
+
+    count = 0;
+}
+
 void ConsumedKeys::mark (int channel, int note) noexcept
 {
     if (! isKey (channel, note))

@@ -12,6 +12,7 @@ public:
     /** A key pressed again while held moves to the top: it is now the most recent one. */
     void press (int note) noexcept;
     void release (int note) noexcept;
+    void releaseAll() noexcept;
 
     bool isHeld (int note) const noexcept       { return isNote (note) && held[note]; }
     bool empty() const noexcept                 { return count == 0; }

@@ -27,19 +27,16 @@ juce::int64 sampleToTick (juce::int64 sample, double bpm, double sampleRate)
     return (juce::int64) std::llround ((double) sample * bpm * ticksPerQuarterNote / (60.0 * sampleRate));
 }
 
-juce::MidiFile createMidiFile (const std::vector<MidiEvent>& events, double bpm, double sampleRate, juce::int64 endSample)
+juce::MidiFile createMidiFileAtTicks (const std::vector<TickedMessage>& messages, double bpm, juce::int64 endTick)
 {
     juce::MidiMessageSequence track;
     track.addEvent (commonTimeSignature());
     track.addEvent (juce::MidiMessage::tempoMetaEvent ((int) std::lround (microsecondsPerMinute / bpm)));
 
-    auto endTick = sampleToTick (endSample, bpm, sampleRate);
-
-    for (const auto& event : events)
+    for (const auto& ticked : messages)
     {
-        const auto tick = sampleToTick (event.sample, bpm, sampleRate);
-        track.addEvent (atTick (event.message, tick));
-        endTick = juce::jmax (endTick, tick);
+        track.addEvent (atTick (ticked.message, ticked.tick));
+        endTick = juce::jmax (endTick, ticked.tick);
     }
 
     track.addEvent (atTick (juce::MidiMessage::endOfTrack(), endTick));
@@ -50,13 +47,37 @@ juce::MidiFile createMidiFile (const std::vector<MidiEvent>& events, double bpm,
     return file;
 }
 
-juce::MemoryBlock midiFileBytes (const std::vector<MidiEvent>& events, double bpm, double sampleRate, juce::int64 endSample)
+juce::MemoryBlock midiFileBytesAtTicks (const std::vector<TickedMessage>& messages, double bpm, juce::int64 endTick)
 {
     if (! (bpm >= slowestMidiFileTempo))
         return {};
 
     juce::MemoryOutputStream stream;
-    createMidiFile (events, bpm, sampleRate, endSample).writeTo (stream);
+    createMidiFileAtTicks (messages, bpm, endTick).writeTo (stream);
     return stream.getMemoryBlock();
+}
+
+namespace
+{
+    std::vector<TickedMessage> atTicks (const std::vector<MidiEvent>& events, double bpm, double sampleRate)
+    {
+        std::vector<TickedMessage> messages;
+        messages.reserve (events.size());
+
+        for (const auto& event : events)
+            messages.push_back ({ sampleToTick (event.sample, bpm, sampleRate), event.message });
+
+        return messages;
+    }
+} // namespace
+
+juce::MidiFile createMidiFile (const std::vector<MidiEvent>& events, double bpm, double sampleRate, juce::int64 endSample)
+{
+    return createMidiFileAtTicks (atTicks (events, bpm, sampleRate), bpm, sampleToTick (endSample, bpm, sampleRate));
+}
+
+juce::MemoryBlock midiFileBytes (const std::vector<MidiEvent>& events, double bpm, double sampleRate, juce::int64 endSample)
+{
+    return midiFileBytesAtTicks (atTicks (events, bpm, sampleRate), bpm, sampleToTick (endSample, bpm, sampleRate));
 }
 } // namespace quorva

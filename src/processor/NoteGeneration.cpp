@@ -109,10 +109,12 @@ void StageSequencerAudioProcessor::sendDueNoteOff (const MidiOut& midiOut, Block
     }
 }
 
-void StageSequencerAudioProcessor::handleStop (const MidiOut& midiOut) noexcept
+void StageSequencerAudioProcessor::handleStop (const MidiOut& midiOut, bool centreBend) noexcept
 {
     endSoundingNote (midiOut, 0);
-    midi::pitchBend (midiOut, sendingChannel, pitchBendCentre, 0);
+
+    if (centreBend)
+        midi::pitchBend (midiOut, sendingChannel, pitchBendCentre, 0);
 
     playback.lastNote = -1;
     playback.glideActive = false;
@@ -137,6 +139,32 @@ void StageSequencerAudioProcessor::endNoteAndGlide (const MidiOut& midiOut) noex
 
     if (playback.glideActive.exchange (false))
         midi::pitchBend (midiOut, sendingChannel, pitchBendCentre, 0);
+}
+
+void StageSequencerAudioProcessor::endNoteAndGlideAt (const MidiOut& midiOut, Block& whole, int sample) noexcept
+{
+    endSoundingNote (midiOut, sample);
+
+    // The bend stands off centre when a glide runs on past this block, or when this block's glide
+    // bends up to `sample`, no new pitch having cut them, stop short of their centring.
+    bool offCentre = playback.glideActive.exchange (false);
+
+    if (whole.glide.count > 0 && sample < whole.glideCut)
+    {
+        int lastSent = -1;
+
+        for (int i = 0; i < whole.glide.count; ++i)
+            if (whole.glide.sample[i] < sample)
+                lastSent = i;
+
+        // None sent yet in this block: the last one came from a block before, mid-glide.
+        offCentre = offCentre || lastSent < 0 || whole.glide.value[lastSent] != pitchBendCentre;
+    }
+
+    if (offCentre)
+        midi::pitchBend (midiOut, sendingChannel, pitchBendCentre, sample);
+
+    whole.glideCut = std::min (whole.glideCut, sample);
 }
 
 bool StageSequencerAudioProcessor::tieAheadHolds (const Block& block, const Trigger& trigger) const noexcept

@@ -31,11 +31,20 @@ namespace
 
         return {};
     }
+
+    // All Sound Off and All Notes Off: a host's panic sends them on every channel.
+    bool isPanic (const juce::MidiMessageMetadata& event) noexcept
+    {
+        return event.numBytes >= 3 && (event.data[0] & 0xf0) == 0xb0 && (event.data[1] == 120 || event.data[1] == 123);
+    }
 } // namespace
 
 //============================================================================== keys
 StageSequencerAudioProcessor::KeyAction StageSequencerAudioProcessor::keyActionFor (const juce::MidiMessageMetadata& event) const noexcept
 {
+    if (isPanic (event))
+        return KeyAction::panic;
+
     const auto e = noteEventOf (event);
 
     if (! e.isNote)
@@ -51,10 +60,10 @@ StageSequencerAudioProcessor::KeyAction StageSequencerAudioProcessor::keyActionF
 
 bool StageSequencerAudioProcessor::setAsideIncomingKeys (juce::MidiBuffer& midiBuffer) noexcept
 {
-    if (keyModeField.clamped (model.keyMode) == keysOff && ! consumedKeys.any())
-        return false;
+    const bool takesNotes = keyModeField.clamped (model.keyMode) != keysOff || consumedKeys.any();
 
-    if (std::none_of (midiBuffer.begin(), midiBuffer.end(), [] (const auto& event) { return noteEventOf (event).isNote; }))
+    if (std::none_of (midiBuffer.begin(), midiBuffer.end(),
+                      [takesNotes] (const auto& event) { return isPanic (event) || (takesNotes && noteEventOf (event).isNote); }))
         return false;
 
     // The buffer gets back what passes through, which never needs more room than it had.
@@ -97,6 +106,21 @@ void StageSequencerAudioProcessor::takeKey (const MidiOut& midiOut, Block& whole
         closeKeyGate (midiOut, whole, sample);
 }
 
+void StageSequencerAudioProcessor::answerPanic (const MidiOut& midiOut, Block& whole, const juce::MidiMessageMetadata& event, int sample) noexcept
+{
+    // On the key channel the keys count as released, held and latched alike, which closes the gate.
+    if (isOnKeyChannel ((event.data[0] & 0x0f) + 1, keyChannelField.clamped (model.keyChannel)))
+    {
+        heldKeys.releaseAll();
+
+        if (keyGateOpen)
+            closeKeyGate (midiOut, whole, sample);
+    }
+
+    // On any channel what the sequencer sounds ends here; a playing pattern goes on.
+    endNoteAndGlideAt (midiOut, whole, sample);
+}
+
 void StageSequencerAudioProcessor::releaseTakenKeys (const juce::MidiBuffer& midiBuffer) noexcept
 {
     if (! consumedKeys.any())
@@ -136,7 +160,9 @@ void StageSequencerAudioProcessor::followPlaySettings (const MidiOut& midiOut, B
     const int keys = keyModeField.clamped (model.keyMode);
     const bool run = model.run;
     const bool runSwitchedOff = runBefore && ! run;
+    const bool triggerEntered = keys == keysTrigger && keyModeBefore != keysTrigger;
     runBefore = run;
+    keyModeBefore = keys;
 
     const auto reportedTempo = transport.hasValue() ? transport->getBpm().orFallback (0.0) : 0.0;
     ownClockBpm = isUsableTempo (reportedTempo) ? reportedTempo : (double) ownTempoField.clamped (model.ownTempo);
@@ -152,9 +178,11 @@ void StageSequencerAudioProcessor::followPlaySettings (const MidiOut& midiOut, B
             stopPlayback (midiOut, whole, 0);
     }
 
+    // Trigger entered finds the gate closed, no key having opened it: what the mode before
+    // played ends as at any gate's closing.
     if (keys != keysTrigger)
         keyGateOpen = false;
-    else if (keyGateOpen && (runSwitchedOff || (heldKeys.empty() && ! model.latch)))
+    else if (triggerEntered || (keyGateOpen && (runSwitchedOff || (heldKeys.empty() && ! model.latch))))
         closeKeyGate (midiOut, whole, 0);
 
     if (source != clockOwn)
@@ -189,13 +217,15 @@ void StageSequencerAudioProcessor::closeKeyGate (const MidiOut& midiOut, Block& 
         return;
     }
 
-    endNoteAndGlide (midiOut.from (sample));
-    whole.glideCut = std::min (whole.glideCut, sample);
+    endNoteAndGlideAt (midiOut, whole, sample);
 }
 
 void StageSequencerAudioProcessor::stopPlayback (const MidiOut& midiOut, Block& whole, int sample) noexcept
 {
-    handleStop (midiOut.from (sample));
+    // The bend is centred once as playback becomes idle, or after a reset or a load; an idle
+    // output that stays idle gets nothing more.
+    const bool stopOwed = playback.stopDue.exchange (false);
+    handleStop (midiOut.from (sample), stopOwed || playedSinceStop);
     playedSinceStop = false;
     stopSentInBlock = true;
 
@@ -248,6 +278,9 @@ void StageSequencerAudioProcessor::playStretch (const MidiOut& midiOut, Block& w
     // Without a usable song position nothing triggers, but the sounding note still ends on time.
     if (position.hasValue())
     {
+        if (! block.dropsTriggers)
+            markPlayedTime (transport, *position, from, to);
+
         playBlock (stretchOut, block, *position);
         playedSinceStop = true;
         stopSentInBlock = false;
@@ -269,6 +302,18 @@ bool StageSequencerAudioProcessor::sequencerPlays (const Position& transport) co
         return ownClock.isRunning();
 
     return transport.hasValue() && transport->getIsPlaying();
+}
+
+void StageSequencerAudioProcessor::markPlayedTime (const Position& transport, const juce::AudioPlayHead::PositionInfo& position,
+                                                   int from, int to) noexcept
+{
+    if (! recordsPlayed.load())
+        return;
+
+    const auto signature = transport.hasValue() ? transport->getTimeSignature() : juce::nullopt;
+    const double quartersPerBar = signature.hasValue() ? quartersPerBarOf (signature->numerator, signature->denominator) : 4.0;
+    const double bpm = usableTempo (position.getBpm().orFallback (0.0));
+    playedRecorder.clock.markPlayed (from, to, samplesPerQuarterAt (currentSampleRate.load(), bpm), bpm, quartersPerBar);
 }
 
 void StageSequencerAudioProcessor::publishPlayState (const Position& transport) noexcept

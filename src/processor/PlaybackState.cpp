@@ -28,6 +28,7 @@ void PlaybackState::restartWalk() noexcept
     randomPosition = 0;
     walkerPosition = 0;
     forgetSoundingNote();
+    stopDue = true;
 }
 
 void PlaybackState::resetPlaybackState() noexcept
@@ -58,6 +59,8 @@ void PlaybackState::resetChainPlayback() noexcept
     pendingLastCycle = noCycle;
     chainAnchor.clear();
     memoryAnchor.clear();
+    chainStepDue.clear();
+    queuedLoadDue.clear();
     chainPlayingStep.exchange (-1);
     chainRepeatCount.exchange (0);
 }

@@ -66,6 +66,10 @@ struct PlaybackState
     Anchor chainAnchor;
     Relaxed<int32_t> pendingLastCycle { noCycle };
     Anchor memoryAnchor;
+    // Set at the boundary where a chain step or a queued load found the memory lock taken: the
+    // load is taken up at the start of the next block, counted from that boundary.
+    Anchor chainStepDue;
+    Anchor queuedLoadDue;
 
     // Published for the editor
     Relaxed<int32_t> playingStage { 0 };
@@ -80,9 +84,14 @@ struct PlaybackState
     std::atomic<uint32_t> orphanNotes[4] {};
     std::atomic<bool> orphanBend { false };
 
+    // A reset or a state load owes the output a stop: the next idle block sends its note-off and
+    // centred bend once, as the change from playing to idle does.
+    Relaxed<bool> stopDue { true };
+
     void forgetLastPulse() noexcept     { hasLastPulse = false; lastPulse = -1; }
     void rememberPulse (int32_t pulse) noexcept { lastPulse = pulse; hasLastPulse = true; }
     bool isNewPulse (int32_t pulse) const noexcept { return ! hasLastPulse || lastPulse != pulse; }
+    bool loadIsDue() const noexcept     { return chainStepDue.isSet() || queuedLoadDue.isSet(); }
 
     /** Takes the sounding note away (-1 if none); whoever gets it sends its note-off. */
     int32_t claimSoundingNote() noexcept { return soundingNote.exchange (-1); }

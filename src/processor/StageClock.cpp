@@ -23,7 +23,7 @@ void StageSequencerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffe
 
     const int numSamples = buffer.getNumSamples();
     const bool takesKeys = setAsideIncomingKeys (midiBuffer);
-    const MidiOut midiOut { midiBuffer };
+    const MidiOut midiOut = recordingOut (midiBuffer);
     flushOrphans (midiOut);
     followOutputChannel (midiOut);
 
@@ -37,7 +37,8 @@ void StageSequencerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffe
     followPlaySettings (midiOut, whole, transport);
 
     // A key acts at its own sample: the block is played in stretches between the keys it takes,
-    // each one as a block of its own. Everything else passes through at its own sample.
+    // each one as a block of its own. A panic acts there too, and passes through like everything
+    // else, at its own sample.
     int from = 0;
 
     if (takesKeys)
@@ -55,13 +56,23 @@ void StageSequencerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffe
             const int at = std::clamp (event.samplePosition, from, numSamples);
             playStretch (midiOut, whole, transport, from, at);
             from = at;
-            takeKey (midiOut, whole, action, event, at);
+
+            if (action == KeyAction::panic)
+            {
+                midiBuffer.addEvent (event.data, event.numBytes, event.samplePosition);
+                answerPanic (midiOut, whole, event, at);
+            }
+            else
+            {
+                takeKey (midiOut, whole, action, event, at);
+            }
         }
     }
 
     playStretch (midiOut, whole, transport, from, numSamples);
     sendGlideBends (midiOut, whole);
     publishPlayState (transport);
+    endRecordedBlock();
 }
 
 // While the host bypasses the plug-in nothing starts, and what sounds ends at the first bypassed
@@ -75,12 +86,28 @@ void StageSequencerAudioProcessor::processBlockBypassed (juce::AudioBuffer<float
     buffer.clear();
     releaseTakenKeys (midiBuffer);
 
-    const MidiOut midiOut { midiBuffer };
+    const MidiOut midiOut = recordingOut (midiBuffer);
     flushOrphans (midiOut);
     endNoteAndGlide (midiOut);
     readTransport (buffer.getNumSamples());
     ownClock.advance (buffer.getNumSamples());
     playback.sequencerPlaying = false;
+    endRecordedBlock();
+}
+
+MidiOut StageSequencerAudioProcessor::recordingOut (juce::MidiBuffer& midiBuffer) noexcept
+{
+    if (! recordsPlayed.load())
+        return { midiBuffer };
+
+    playedRecorder.clock.beginBlock();
+    return { midiBuffer, 0, &playedRecorder };
+}
+
+void StageSequencerAudioProcessor::endRecordedBlock() noexcept
+{
+    if (recordsPlayed.load())
+        playedRecorder.clock.endBlock();
 }
 
 juce::Optional<juce::AudioPlayHead::PositionInfo> StageSequencerAudioProcessor::readTransport (int numSamples)
@@ -111,6 +138,7 @@ void StageSequencerAudioProcessor::playBlock (const MidiOut& midiOut, Block& blo
     block.grid.numSamples = block.numSamples;
 
     int pulseInProgress = 0;
+    takeUpOverdueLoads();
 
     if (! followPattern (block) || ! pulseAtBlockStart (block.grid, pulseInProgress))
         return;
@@ -260,6 +288,23 @@ bool StageSequencerAudioProcessor::runCycleStarts (Block& block, Trigger& trigge
         return true;
     };
 
+    // A load locked out here is due at the next block, counted from this boundary.
+    const auto loadHere = [&] (auto&& load, Anchor& due, Anchor& anchor, Relaxed<int32_t>& lastCycle)
+    {
+        loadFoundLockTaken = false;
+
+        if (load())
+        {
+            due.clear();
+            return restartCountAfterLoad (anchor, lastCycle);
+        }
+
+        if (loadFoundLockTaken && ! due.isSet())
+            due.set (trigger.position);
+
+        return true;
+    };
+
     const bool cycleStart = floorMod (trigger.pulseCounter, block.layout.pulsesPerCycle) == 0;
 
     if (model.memoryChainEnabled && trigger.pulseCounter != playback.chainLastCycle
@@ -267,7 +312,7 @@ bool StageSequencerAudioProcessor::runCycleStarts (Block& block, Trigger& trigge
     {
         playback.chainLastCycle = trigger.pulseCounter;
 
-        if (advanceChain() && ! restartCountAfterLoad (playback.chainAnchor, playback.chainLastCycle))
+        if (! loadHere ([this] { return advanceChain(); }, playback.chainStepDue, playback.chainAnchor, playback.chainLastCycle))
             return false;
     }
     else if (trigger.pulseCounter != playback.chainLastCycle)
@@ -279,17 +324,9 @@ bool StageSequencerAudioProcessor::runCycleStarts (Block& block, Trigger& trigge
         && floorMod (trigger.pulseCounter, block.layout.pulsesPerCycle) == 0)
     {
         playback.pendingLastCycle = trigger.pulseCounter;
-        const int slot = pendingMemoryLoad.load();
 
-        if (slot >= 0 && tryLoadMemory (slot))
-        {
-            // Only the request that was served is cleared: a newer one queued meanwhile stays.
-            int served = slot;
-            pendingMemoryLoad.compare_exchange_strong (served, -1);
-
-            if (! restartCountAfterLoad (playback.memoryAnchor, playback.pendingLastCycle))
-                return false;
-        }
+        if (! loadHere ([this] { return loadQueuedMemory(); }, playback.queuedLoadDue, playback.memoryAnchor, playback.pendingLastCycle))
+            return false;
     }
     else if (trigger.pulseCounter != playback.pendingLastCycle)
     {
@@ -297,6 +334,48 @@ bool StageSequencerAudioProcessor::runCycleStarts (Block& block, Trigger& trigge
     }
 
     return true;
+}
+
+bool StageSequencerAudioProcessor::loadQueuedMemory() noexcept
+{
+    const int slot = pendingMemoryLoad.load();
+
+    if (slot < 0 || ! tryLoadMemory (slot))
+        return false;
+
+    // Only the request that was served is cleared: a newer one queued meanwhile stays.
+    int served = slot;
+    pendingMemoryLoad.compare_exchange_strong (served, -1);
+    return true;
+}
+
+// A chain step or queued load that found the memory lock taken on its boundary has had that
+// boundary's pulse play the old pattern. It is taken up here, before the block's first trigger
+// point, and counted from the boundary it was due on, so that the new pattern and the chain's
+// repeats keep their places in the song. A load still locked out stays due for the next block.
+void StageSequencerAudioProcessor::takeUpOverdueLoads() noexcept
+{
+    const auto takeUp = [this] (Anchor& due, Anchor& anchor, Relaxed<int32_t>& lastCycle, auto&& load)
+    {
+        if (! due.isSet())
+            return;
+
+        const auto boundary = due.positionOr (0.0);
+        loadFoundLockTaken = false;
+
+        if (load())
+        {
+            anchor.set (boundary);
+            lastCycle = 0;
+            playback.rememberPulse (0);
+        }
+
+        if (! loadFoundLockTaken)
+            due.clear();
+    };
+
+    takeUp (playback.chainStepDue, playback.chainAnchor, playback.chainLastCycle, [this] { return advanceChain(); });
+    takeUp (playback.queuedLoadDue, playback.memoryAnchor, playback.pendingLastCycle, [this] { return loadQueuedMemory(); });
 }
 
 int StageSequencerAudioProcessor::walkPositionFor (const Block& block, int pulse, bool mayDraw) noexcept

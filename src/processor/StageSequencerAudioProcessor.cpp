@@ -1,4 +1,5 @@
 #include "StageSequencerAudioProcessor.h"
+#include "PlayedClipEntry.h"
 
 #include "../editor/StageSequencerAudioProcessorEditor.h"
 
@@ -6,6 +7,13 @@
 
 namespace quorva
 {
+namespace
+{
+    // The instance made last, for the module's entry points that a program hosting it in its own
+    // process calls.
+    std::atomic<StageSequencerAudioProcessor*> newestInstance { nullptr };
+} // namespace
+
 StageSequencerAudioProcessor::StageSequencerAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
@@ -29,11 +37,16 @@ StageSequencerAudioProcessor::StageSequencerAudioProcessor()
     // (a command-line tool, a test) has nobody to announce them to.
     if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
         startTimerHz (20);
+
+    newestInstance = this;
 }
 
 StageSequencerAudioProcessor::~StageSequencerAudioProcessor()
 {
     stopTimer();
+
+    auto* self = this;
+    newestInstance.compare_exchange_strong (self, nullptr);
 }
 
 void StageSequencerAudioProcessor::timerCallback()
@@ -43,6 +56,20 @@ void StageSequencerAudioProcessor::timerCallback()
     // as changed. Never a value write, which a host writing automation would record.
     if (parameterValuesAnnounced.exchange (false, std::memory_order_acquire))
         updateHostDisplay (ChangeDetails().withParameterInfoChanged (true).withNonParameterStateChanged (true));
+
+    drainPlayedRecording();
+}
+
+void StageSequencerAudioProcessor::drainPlayedRecording()
+{
+    // The position first: every event played up to it is in the queue by then.
+    playedHistory.drain (playedRecorder.queue, playedRecorder.clock.published());
+}
+
+AsPlayedClip StageSequencerAudioProcessor::asPlayedClip (int bars)
+{
+    drainPlayedRecording();
+    return playedHistory.clip (bars);
 }
 
 const juce::String StageSequencerAudioProcessor::getName() const
@@ -103,3 +130,33 @@ int StageSequencerAudioProcessor::stepInScale (int note, int degrees) const noex
     return quorva::stepInScale (currentScale(), note, degrees);
 }
 } // namespace quorva
+
+#if JUCE_MSVC
+ #define QUORVA_MODULE_ENTRY extern "C" __declspec (dllexport)
+#else
+ #define QUORVA_MODULE_ENTRY extern "C" __attribute__ ((visibility ("default")))
+#endif
+
+QUORVA_MODULE_ENTRY int quorvaAsPlayedClip (int bars, quorva::playedClipEntry::Receiver receive, void* context)
+{
+    auto* instance = quorva::newestInstance.load();
+
+    if (instance == nullptr || receive == nullptr)
+        return 0;
+
+    const auto clip = instance->asPlayedClip (bars);
+    const auto bytes = clip.isEmpty() ? juce::MemoryBlock() : clip.midiFileBytes();
+    receive (context, bytes.getData(), bytes.getSize(), clip.bars, (unsigned long long) clip.lostEvents);
+    return 1;
+}
+
+QUORVA_MODULE_ENTRY int quorvaDrainPlayed()
+{
+    auto* instance = quorva::newestInstance.load();
+
+    if (instance == nullptr)
+        return 0;
+
+    instance->drainPlayedRecording();
+    return 1;
+}

@@ -5,7 +5,9 @@
 #include "OwnClock.h"
 #include "ParameterTable.h"
 #include "PlaybackState.h"
+#include "PlayedRecording.h"
 #include "Scale.h"
+#include "../state/EditHistory.h"
 #include "../state/PatternModel.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -15,8 +17,6 @@
 
 namespace quorva
 {
-constexpr int numMemorySlots = 6;
-
 struct GlobalStepField;
 struct MidiOut;
 
@@ -136,6 +136,19 @@ public:
     void randomizePitches();
     void mutatePattern();
 
+    //============================================================================== undo and redo (message thread)
+    /** Runs an edit the editor makes as one undoable step called `name`. The setters record
+        their writes themselves, gathered into steps by the gestures around them. */
+    void performEdit (const juce::String& name, const std::function<void()>& edit);
+    void beginEditGesture()                                     { editHistory.beginGesture(); }
+    void endEditGesture()                                       { editHistory.endGesture(); }
+    /** Writes back the values the last step changed (its later ones, for a redo) as one bulk
+        write; values the step did not change keep whatever they hold now. */
+    bool undoEdit();
+    bool redoEdit();
+    const EditHistory& getEditHistory() const noexcept          { return editHistory; }
+    EditSnapshot captureEditSnapshot() const;
+
     //============================================================================== read access
     const PatternModel& getModel() const noexcept               { return model; }
     const PlaybackState& getPlaybackState() const noexcept      { return playback; }
@@ -160,6 +173,19 @@ public:
     /** Makes every random draw repeatable (tests, renders). */
     void seedRandom (juce::int64 seed);
 
+    //============================================================================== what played
+    /** Message thread: takes in what the audio thread recorded since the last time (the timer
+        does so 20 times a second). */
+    void drainPlayedRecording();
+
+    /** Message thread: the last `bars` whole bars of played time (all that is kept when `bars`
+        < 1) as they sounded. */
+    AsPlayedClip asPlayedClip (int bars);
+
+    /** The recording of what the sequencer sends is on from the start; off only to measure what
+        it costs. */
+    void setRecordsPlayed (bool on) noexcept        { recordsPlayed = on; }
+
 private:
     //============================================================================== engine
     struct Block;
@@ -171,24 +197,29 @@ private:
     int findDueNoteOff (int numSamples) noexcept;
     void sendDueNoteOff (const MidiOut& midi, Block& block, int beforeSample) noexcept;
     void endSoundingNote (const MidiOut& midi, int sample) noexcept;
-    void handleStop (const MidiOut& midi) noexcept;
+    void handleStop (const MidiOut& midi, bool centreBend) noexcept;
     void endNoteAndGlide (const MidiOut& midi) noexcept;
+    void endNoteAndGlideAt (const MidiOut& midi, Block& whole, int sample) noexcept;
     juce::Optional<juce::AudioPlayHead::PositionInfo> readTransport (int numSamples);
+    MidiOut recordingOut (juce::MidiBuffer& midi) noexcept;
+    void endRecordedBlock() noexcept;
 
     //============================================================================== own clock and keys
     using Position = juce::Optional<juce::AudioPlayHead::PositionInfo>;
-    enum class KeyAction { none, press, release };
+    enum class KeyAction { none, press, release, panic };
 
     bool setAsideIncomingKeys (juce::MidiBuffer& midi) noexcept;
     KeyAction keyActionFor (const juce::MidiMessageMetadata& event) const noexcept;
     void takeKey (const MidiOut& midi, Block& whole, KeyAction action, const juce::MidiMessageMetadata& event, int sample) noexcept;
     void releaseTakenKeys (const juce::MidiBuffer& midi) noexcept;
+    void answerPanic (const MidiOut& midi, Block& whole, const juce::MidiMessageMetadata& event, int sample) noexcept;
     void followPlaySettings (const MidiOut& midi, Block& whole, const Position& transport) noexcept;
     void startOwnClock (const MidiOut& midi, Block& whole, int sample) noexcept;
     void closeKeyGate (const MidiOut& midi, Block& whole, int sample) noexcept;
     void stopPlayback (const MidiOut& midi, Block& whole, int sample) noexcept;
     Position positionAt (const Position& transport, int sample) const noexcept;
     void playStretch (const MidiOut& midi, Block& whole, const Position& transport, int from, int to) noexcept;
+    void markPlayedTime (const Position& transport, const juce::AudioPlayHead::PositionInfo& position, int from, int to) noexcept;
     int currentKeyOffset() const noexcept;
     bool usesOwnClock() const noexcept;
     bool sequencerPlays (const Position& transport) const noexcept;
@@ -199,6 +230,8 @@ private:
     bool findNextTrigger (const Block& block, int fromSample, Trigger& trigger) noexcept;
     bool runTriggerPoint (const MidiOut& midi, Block& block, Trigger& trigger) noexcept;
     bool runCycleStarts (Block& block, Trigger& trigger) noexcept;
+    bool loadQueuedMemory() noexcept;
+    void takeUpOverdueLoads() noexcept;
     int walkPositionFor (const Block& block, int pulse, bool mayDraw) noexcept;
     void handleTrigger (const MidiOut& midi, Block& block, const Trigger& trigger) noexcept;
     bool tieAheadHolds (const Block& block, const Trigger& trigger) const noexcept;
@@ -206,8 +239,9 @@ private:
     //============================================================================== sync
     /** Holds the memory lock through a message-thread bulk write, from reading the model to
         storing it. The audio thread's chain steps and queued loads, bulk writes themselves, only
-        try that lock and take their turn at a later cycle start: two bulk writes running at
-        once would leave parameters and model a mix of both patterns. */
+        try that lock; one that finds it taken is taken up at the start of the next block, which
+        the next writer lets go first: two bulk writes running at once would leave parameters
+        and model a mix of both patterns. */
     class ScopedBulkWrite
     {
     public:
@@ -229,10 +263,18 @@ private:
     void installPattern (const Pattern& pattern, bool restart) noexcept;
     void pushStageValues (const Pattern& pattern) noexcept;
     void pushGlobalValues (const ModelValues& values) noexcept;
+    void pushPatternValues (const Pattern& pattern) noexcept;
     void pushValue (int parameterIndex, float plainValue) noexcept;
-    void gestureWrite (int parameterIndex, float plainValue);
+    /** A setter's write: the parameter quietly first, so that a block pulling at any moment
+        reads the new value; then the model, which whoever hears the gesture may read back;
+        then the gesture that tells the host. */
+    template <typename Live, typename Value>
+    void setterWrite (int parameterIndex, float plainValue, Live& live, Value modelValue);
+    void announceEdit (int parameterIndex, float plainValue);
     void setPitchRangeEnd (bool low, double value);
     void setStepValue (const GlobalStepField& field, int step, int value);
+    void writeEditStep (const EditStep& step, bool laterValues);
+    void writeSlotContent (int slot, const MemorySlotContent& content);
     /** Counts a model change and has the next block pull, so that it settles the model on the
         parameters as it would after any write. */
     void bumpRevision() noexcept                                { modelRevision.fetch_add (1); parameterMirror.markMoved(); }
@@ -268,6 +310,7 @@ private:
     double ownClockBpm = 120.0;
     int clockSourceBefore = 0;              // the clock of the last block
     bool runBefore = false;                 // Run in the last block, for the moment it is switched off
+    int keyModeBefore = 0;                  // Keys in the last block, for the moment Trigger is entered
     HeldKeys heldKeys;
     ConsumedKeys consumedKeys;
     int keyNote = -1;                       // the key that transposes the pattern, -1 before the first
@@ -275,6 +318,11 @@ private:
     bool playedSinceStop = false;           // the walk moved since the last stop handling
     bool stopSentInBlock = false;           // this block already ended playback, and nothing played since
     juce::MidiBuffer incomingEvents;        // the block's incoming MIDI while keys are taken out of it
+
+    // What the sequencer sent, in played time: recorded by the audio thread, kept by the message thread.
+    PlayedRecorder playedRecorder { playedRecording::queueCapacity };
+    PlayedHistory playedHistory { playedRecording::historyCapacity };
+    Relaxed<bool> recordsPlayed { true };
 
     juce::Random random;        // RANDOM and MUTATE, message thread
     juce::Random engineRandom;  // Random and Walker directions and probability, audio thread
@@ -287,6 +335,7 @@ private:
     juce::String memoryClipboard;
     bool clipboardIsValid = false;
     std::atomic<int32_t> pendingMemoryLoad { -1 };
+    bool loadFoundLockTaken = false;        // audio thread: the last tryLoadMemory found the memory lock taken
     std::atomic<bool> parameterValuesAnnounced { false };
 
     juce::CriticalSection presetNameLock;
@@ -294,6 +343,8 @@ private:
     // Set by the edits the editor makes through the setters and bulk edits; a host's automation
     // and the chain's loads are playback, not edits of the preset. Not saved.
     std::atomic<bool> presetEdited { false };
+
+    EditHistory editHistory;    // message thread; not part of the saved state
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StageSequencerAudioProcessor)
 };

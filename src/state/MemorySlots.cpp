@@ -2,6 +2,7 @@
 #include "PatternElement.h"
 #include "../processor/StageSequencerAudioProcessor.h"
 
+#include <chrono>
 #include <thread>
 
 namespace quorva
@@ -15,6 +16,13 @@ namespace
 //============================================================================== message thread
 void StageSequencerAudioProcessor::lockMemories() noexcept
 {
+    // A load that found the lock taken is taken up at the next block: that block gets the lock
+    // first. A host that stops sending blocks lets the writer go on after a while.
+    const auto giveUpAt = juce::Time::getMillisecondCounter() + 50;
+
+    while (playback.loadIsDue() && juce::Time::getMillisecondCounter() < giveUpAt)
+        std::this_thread::sleep_for (std::chrono::microseconds (100));
+
     // The audio thread holds the lock only while it writes one pattern, so a short spin nearly always wins.
     for (int attempt = 0;; ++attempt)
     {
@@ -47,15 +55,7 @@ void StageSequencerAudioProcessor::storeMemory (int slot)
         return;
 
     const auto pattern = capturePattern();
-    const auto text = createMemoryElement (pattern)->toString();
-
-    {
-        const juce::ScopedLock sl (memoryTextLock);
-        writeMemoryPattern (slot, pattern);
-        memoryText[slot] = text;
-        memoryMask.fetch_or (slotBit (slot));
-    }
-
+    writeSlotContent (slot, { createMemoryElement (pattern)->toString(), pattern, true });
     bumpRevision();
 }
 
@@ -64,20 +64,7 @@ void StageSequencerAudioProcessor::clearMemory (int slot)
     if (! isSlot (slot))
         return;
 
-    {
-        // The bit goes first: from here on no load can take the slot, so none can install the
-        // empty pattern written next.
-        const juce::ScopedLock sl (memoryTextLock);
-        memoryMask.fetch_and (~slotBit (slot));
-        memoryText[slot] = {};
-        writeMemoryPattern (slot, Pattern{});
-
-        // A load queued from the slot belongs to the pattern cleared from it: filled again, the
-        // slot must not replace what was played meanwhile.
-        int queued = slot;
-        pendingMemoryLoad.compare_exchange_strong (queued, -1);
-    }
-
+    writeSlotContent (slot, {});
     resetChainPlayback();
     bumpRevision();
 }
@@ -135,9 +122,7 @@ bool StageSequencerAudioProcessor::pasteMemory (int slot)
             return false;
         }
 
-        memoryText[slot] = memoryClipboard;
-        writeMemoryPattern (slot, pattern);
-        memoryMask.fetch_or (slotBit (slot));
+        writeSlotContent (slot, { memoryClipboard, pattern, true });
     }
 
     resetChainPlayback();
@@ -173,10 +158,11 @@ bool StageSequencerAudioProcessor::tryLoadMemory (int slot) noexcept
     if (! isSlot (slot) || (memoryMask.load() & slotBit (slot)) == 0)
         return false;
 
-    // A message-thread bulk write holds the lock: the load waits for a later cycle start.
+    // A message-thread bulk write holds the lock: the engine takes the load up at the next block.
     int32_t expected = 0;
+    loadFoundLockTaken = ! memoryLock.compare_exchange_strong (expected, 1, std::memory_order_acquire);
 
-    if (! memoryLock.compare_exchange_strong (expected, 1, std::memory_order_acquire))
+    if (loadFoundLockTaken)
         return false;
 
     // Checked again under the lock: a clear that ran since the first check has emptied the slot.

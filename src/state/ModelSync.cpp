@@ -1,5 +1,4 @@
-#include "GlobalFields.h"
-#include "StageFields.h"
+#include "ModelFields.h"
 #include "../processor/StageSequencerAudioProcessor.h"
 #include "../processor/ClockMath.h"
 
@@ -61,7 +60,7 @@ void StageSequencerAudioProcessor::pushValue (int index, float plainValue) noexc
         parameter->setValue (normalised);
 }
 
-void StageSequencerAudioProcessor::gestureWrite (int index, float plainValue)
+void StageSequencerAudioProcessor::announceEdit (int index, float plainValue)
 {
     auto* parameter = parameters[(size_t) index];
 
@@ -70,15 +69,23 @@ void StageSequencerAudioProcessor::gestureWrite (int index, float plainValue)
 
     const auto& range = parameter->getNormalisableRange();
     parameter->beginChangeGesture();
-    parameter->setValueNotifyingHost (range.convertTo0to1 (range.snapToLegalValue (plainValue)));
+    parameter->sendValueChangedMessageToListeners (range.convertTo0to1 (range.snapToLegalValue (plainValue)));
     parameter->endChangeGesture();
+}
+
+template <typename Live, typename Value>
+void StageSequencerAudioProcessor::setterWrite (int index, float plainValue, Live& live, Value modelValue)
+{
+    pushValue (index, plainValue);
+    live = modelValue;
+    announceEdit (index, plainValue);
 }
 
 //============================================================================== setters
 void StageSequencerAudioProcessor::setGlobalValue (int type, double value)
 {
-    // Each gesture write sends the value the setter computed, never the model read back: a block
-    // pulling in between may have put the parameter's old value there.
+    // Each gesture write sends (and the edit history keeps) the value the setter computed, never
+    // the model read back: a block pulling in between may have put the parameter's old value there.
     forEachGlobalField ([&] (const auto& field)
     {
         using Field = std::decay_t<decltype (field)>;
@@ -89,6 +96,8 @@ void StageSequencerAudioProcessor::setGlobalValue (int type, double value)
         if (! field.staysWithInstance)
             markPresetEdited();
 
+        const double before = (double) (model.*field.live).load();
+
         if constexpr (std::is_same_v<typename Field::PlainType, int32_t>)
         {
             if (isPitchRangeEnd (field))
@@ -98,14 +107,14 @@ void StageSequencerAudioProcessor::setGlobalValue (int type, double value)
             }
 
             const int whole = nearestClamped (value, field.lo, field.hi);
-            model.*field.live = whole;
-            gestureWrite (field.hostIndex, (float) whole);
+            setterWrite (field.hostIndex, (float) whole, model.*field.live, whole);
+            editHistory.recordWrites ({ { modelFieldNumber (field, noFieldIndex), before, (double) whole } });
         }
         else if constexpr (std::is_same_v<typename Field::PlainType, bool>)
         {
             const bool on = value >= 0.5;
-            model.*field.live = on;
-            gestureWrite (field.hostIndex, on ? 1.0f : 0.0f);
+            setterWrite (field.hostIndex, on ? 1.0f : 0.0f, model.*field.live, on);
+            editHistory.recordWrites ({ { modelFieldNumber (field, noFieldIndex), before, on ? 1.0 : 0.0 } });
         }
 
         if (field.restartsChain)
@@ -123,11 +132,19 @@ void StageSequencerAudioProcessor::setPitchRangeEnd (bool low, double value)
     auto& other = model.*otherField.live;
 
     const int end = nearestClamped (value, movedField.lo, movedField.hi);
-    const int otherEnd = low ? std::max (other.load(), end) : std::min (other.load(), end);
+    const int otherBefore = other.load();
+    const int endBefore = (model.*movedField.live).load();
+    const int otherEnd = low ? std::max (otherBefore, end) : std::min (otherBefore, end);
+    // Both parameters lead and both model values follow before the first gesture, so that
+    // neither a block nor whoever hears the gestures ever finds the pair out of order.
+    pushValue (movedField.hostIndex, (float) end);
+    pushValue (otherField.hostIndex, (float) otherEnd);
     model.*movedField.live = end;
     other = otherEnd;
-    gestureWrite (movedField.hostIndex, (float) end);
-    gestureWrite (otherField.hostIndex, (float) otherEnd);
+    announceEdit (movedField.hostIndex, (float) end);
+    announceEdit (otherField.hostIndex, (float) otherEnd);
+    editHistory.recordWrites ({ { modelFieldNumber (movedField, noFieldIndex), (double) endBefore, (double) end },
+                                { modelFieldNumber (otherField, noFieldIndex), (double) otherBefore, (double) otherEnd } });
 }
 
 void StageSequencerAudioProcessor::setStageValue (int stage, int type, double value)
@@ -146,26 +163,30 @@ void StageSequencerAudioProcessor::setStageValue (int stage, int type, double va
 
             auto& live = (model.*field.live)[stage];
             const int index = ParameterIndex::stage (stage, field.hostField);
+            const double before = (double) live.load();
+            double after = 0.0;
 
             if constexpr (isDecimal<Field>)
             {
                 const float clamped = floatClamped (value, field.lo, field.hi);
-                live = clamped;
-                gestureWrite (index, clamped);
+                setterWrite (index, clamped, live, clamped);
+                after = clamped;
             }
             else if (field.kind == ParameterKind::choice)
             {
                 // The parameter holds the choice; the model keeps the code it stands for.
                 const int choice = nearestClamped (value, 0, choiceForConditionCode (field.hi));
-                live = conditionCodeForChoice (choice);
-                gestureWrite (index, (float) choice);
+                setterWrite (index, (float) choice, live, conditionCodeForChoice (choice));
+                after = conditionCodeForChoice (choice);
             }
             else
             {
                 const int whole = nearestClamped (value, field.lo, field.hi);
-                live = whole;
-                gestureWrite (index, (float) whole);
+                setterWrite (index, (float) whole, live, whole);
+                after = whole;
             }
+
+            editHistory.recordWrites ({ { modelFieldNumber (field, stage), before, after } });
         }
     });
 
@@ -184,8 +205,9 @@ void StageSequencerAudioProcessor::setStageToggle (int stage, int type, bool on)
         {
             if (field.setterType == type)
             {
-                (model.*field.live)[stage] = on;
-                gestureWrite (ParameterIndex::stage (stage, field.hostField), on ? 1.0f : 0.0f);
+                const double before = (model.*field.live)[stage].load() ? 1.0 : 0.0;
+                setterWrite (ParameterIndex::stage (stage, field.hostField), on ? 1.0f : 0.0f, (model.*field.live)[stage], on);
+                editHistory.recordWrites ({ { modelFieldNumber (field, stage), before, on ? 1.0 : 0.0 } });
             }
         }
     });
@@ -200,8 +222,9 @@ void StageSequencerAudioProcessor::setStepValue (const GlobalStepField& field, i
         return;
 
     const int clamped = field.clamped (value);
-    (model.*field.live)[step] = clamped;
-    gestureWrite (field.hostIndex (step), (float) clamped);
+    const int before = (model.*field.live)[step].load();
+    setterWrite (field.hostIndex (step), (float) clamped, (model.*field.live)[step], clamped);
+    editHistory.recordWrites ({ { modelFieldNumber (field, step), (double) before, (double) clamped } });
 
     if (field.restartsChain)
         resetChainPlayback();
@@ -250,6 +273,19 @@ void StageSequencerAudioProcessor::pushGlobalValues (const ModelValues& v) noexc
     });
 }
 
+// The pattern's own values only: the other settings' parameters stay as they are. A push of them
+// from a copy of the model could put back the value a setter on another thread has just written.
+void StageSequencerAudioProcessor::pushPatternValues (const Pattern& pattern) noexcept
+{
+    pushStageValues (pattern);
+
+    forEachGlobalField ([&] (const auto& field)
+    {
+        if constexpr (isPatternSetting<std::decay_t<decltype (field)>>)
+            pushValue (field.hostIndex, (float) (pattern.*field.plain));
+    });
+}
+
 void StageSequencerAudioProcessor::pushStagesToParameters()
 {
     pushStageValues (model.capturePattern());
@@ -282,8 +318,7 @@ void StageSequencerAudioProcessor::applyPattern (const Pattern& pattern, bool re
 
 void StageSequencerAudioProcessor::installPattern (const Pattern& pattern, bool restart) noexcept
 {
-    pushStageValues (pattern);
-    pushGlobalValues ({ pattern, model.captureGlobals() });
+    pushPatternValues (pattern);
     model.storePattern (pattern);
 
     if (restart)

@@ -7,6 +7,7 @@
 namespace quorva
 {
 constexpr int stageCountMax = 8;
+constexpr int numMemorySlots = 6;
 
 /** One whole pattern: what a memory slot holds. */
 struct Pattern

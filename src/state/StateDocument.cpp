@@ -205,6 +205,7 @@ void StageSequencerAudioProcessor::readState (const void* data, int size, bool w
     // A load queued before belongs to the pattern being replaced; at the next cycle start it
     // would throw the loaded pattern away.
     pendingMemoryLoad.exchange (-1);
+    playback.stopDue = true;
 
     if (tag == "StageSequencerMemory")
     {

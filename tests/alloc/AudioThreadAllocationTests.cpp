@@ -51,6 +51,7 @@ struct QuietHost
     juce::MidiBuffer midi;
     bool bypassed = false;   // as the host's bypass has it for the next block
     int keysPerBlock = 0;    // keyboard events each block brings, with a controller among them
+    bool panics = false;     // every third block brings a host's panic too
 
     QuietHost() { midi.ensureSize (1 << 16); }
 
@@ -100,6 +101,10 @@ struct QuietHost
 
         if (keysPerBlock > 0)
             midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, block % 128), blockSize / 2);
+
+        if (panics && block % 3 == 0)
+            midi.addEvent (block % 2 == 0 ? juce::MidiMessage::allNotesOff (1 + block % 4) : juce::MidiMessage::allSoundOff (1 + block % 4),
+                           blockSize / 3);
     }
 };
 
@@ -186,6 +191,14 @@ TEST (AudioThreadAllocations, NoneInAnyPlaybackScenario)
               q.host.processor.setGlobalValue (GlobalValueType::keys, b / 10 % 3);
               q.host.processor.setGlobalValue (GlobalValueType::keyChannel, b / 25 % 3);
               q.bypassed = b % 17 == 16;
+          } },
+        { "panics while keys play either clock, Trigger entered and left", 128,
+          [] (QuietHost& q) { keysOn (q, 2, 3); q.panics = true; },
+          [] (QuietHost& q, int b)
+          {
+              q.host.processor.setGlobalValue (GlobalValueType::keys, b / 7 % 3);
+              q.host.processor.setGlobalValue (GlobalValueType::clock, b / 50 % 2);
+              q.host.processor.setGlobalValue (GlobalValueType::latch, b / 13 % 2);
           } },
         { "host automation", 512, {},
           [] (QuietHost& q, int b) { q.host.processor.getParameters()[b % numParameters]->setValue ((b % 10) / 10.0f); } },

@@ -8,7 +8,8 @@ namespace quorva::test
 {
 TEST_F (BundleTest, HarnessRefusesBlocksLongerThanPrepared)
 {
-    // A stopped block always carries the plug-in's centred pitch bend, so an empty one was not played.
+    // The first stopped block after a prepare carries the plug-in's centred pitch bend, so an empty
+    // one was not played.
     host.transport.playing = false;
     EXPECT_TRUE (host.processBlock (host.getBlockSize() + 1).empty());
     EXPECT_TRUE (host.processBlock (-1).empty());

@@ -4,6 +4,8 @@
 
 #include "BundleTestSupport.h"
 
+#include <cstring>
+#include <functional>
 #include <ostream>
 #include <tuple>
 
@@ -91,6 +93,50 @@ void expectKeysTaken (const std::vector<MidiEvent>& events)
 {
     for (const auto& event : events)
         EXPECT_FALSE (event.message.isNoteOnOrOff() && event.message.getChannel() != 1) << event.message.getDescription();
+}
+
+/** Plays on from where the last call ended and counts samples from the first call, whether the
+    host's transport moves or stands still: the incoming events it takes and the events it
+    returns use that count. */
+struct Timeline
+{
+    hosting::HostHarness& host;
+    juce::int64 now = 0;
+
+    std::vector<MidiEvent> play (juce::int64 numSamples, std::vector<MidiEvent> incoming = {})
+    {
+        const auto shift = host.transport.timeInSamples - now;
+
+        for (auto& event : incoming)
+            event.sample += shift;
+
+        auto events = host.play (numSamples, incoming);
+
+        for (auto& event : events)
+            event.sample -= shift;
+
+        now += numSamples;
+        return events;
+    }
+
+    /** Plays up to `end` and appends what played to `events`. */
+    void playUntil (juce::int64 end, std::vector<MidiEvent>& events, const std::vector<MidiEvent>& incoming = {})
+    {
+        for (auto& event : play (end - now, incoming))
+            events.push_back (std::move (event));
+    }
+};
+
+/** The sequencer's pitch bends (channel 1) as (sample, value). */
+std::vector<std::pair<juce::int64, int>> sequencerBends (const std::vector<MidiEvent>& events)
+{
+    std::vector<std::pair<juce::int64, int>> bends;
+
+    for (const auto& event : events)
+        if (event.message.isPitchWheel() && event.message.getChannel() == 1)
+            bends.push_back ({ event.sample, event.message.getPitchWheelValue() });
+
+    return bends;
 }
 
 using PlayWithoutHost = EveryFormatTest;
@@ -181,7 +227,7 @@ TEST_P (PlayWithoutHost, RunStartsAndStopsTheOwnClockAtTheBlockStartWhereItArriv
 
         EXPECT_EQ (sequencerNotes (events), defaultPatternNotes (ons, c.runOff, end));
 
-        // The stop centres the bend at its own sample, as every stopped block does at its start.
+        // The stop centres the bend at its own sample, as the change to idle does.
         const auto stopBend = std::find_if (events.begin(), events.end(), [&] (const MidiEvent& e)
                                             { return e.sample == c.runOff && e.message.isPitchWheel(); });
         ASSERT_NE (stopBend, events.end());
@@ -322,6 +368,277 @@ TEST_P (PlayWithoutHost, ALatchedPatternStopsWhenRunOrLatchIsSwitchedOff)
 
         EXPECT_EQ (sequencerNotes (events), defaultPatternNotes (ons, 15000, 30000));
     }
+}
+
+TEST_P (PlayWithoutHost, EveryWayTheGateClosesEndsAHeldNoteAtItsSample)
+{
+    // Stage 2 is tied: the note that stage 1 starts at sample 0 is held until stage 3 at 12000,
+    // unless the gate closes first: a key's release at 8000, settings and a host's panic at the
+    // block start 8192 (this VST3 host hands incoming controllers over at a block's start).
+    using Settings = std::vector<std::pair<const char*, juce::String>>;
+    const auto notesOff = [] (juce::int64 sample, int channel) { return MidiEvent { sample, juce::MidiMessage::allNotesOff (channel) }; };
+    const auto soundOff = [] (juce::int64 sample, int channel) { return MidiEvent { sample, juce::MidiMessage::allSoundOff (channel) }; };
+
+    struct Case { const char* name; bool ownClock; Settings before, at8192; std::vector<MidiEvent> keys; int note; juce::int64 closes; };
+    const Case cases[] {
+        { "the key released", false, { { "play_keys", "Trigger" } }, {}, { keyOn (0, 62), keyOff (8000, 62) }, 62, 8000 },
+        { "Run switched off, latched", false, { { "play_keys", "Trigger" }, { "play_latch", "on" } }, { { "play_run", "off" } },
+          { keyOn (0, 62), keyOff (100, 62) }, 62, 8192 },
+        { "Latch switched off, no key held", false, { { "play_keys", "Trigger" }, { "play_latch", "on" } }, { { "play_latch", "off" } },
+          { keyOn (0, 62), keyOff (100, 62) }, 62, 8192 },
+        { "Keys switched from Transpose to Trigger, no key held", false, { { "play_keys", "Transpose" } }, { { "play_keys", "Trigger" } },
+          {}, 60, 8192 },
+        { "Keys switched from Off to Trigger", false, { { "play_keys", "Off" } }, { { "play_keys", "Trigger" } }, {}, 60, 8192 },
+        { "All Notes Off on the key channel, the key still held", false, { { "play_keys", "Trigger" } }, {},
+          { keyOn (0, 62), notesOff (8192, keyChannel) }, 62, 8192 },
+        { "All Sound Off, latched, on any channel with Omni", false,
+          { { "play_keys", "Trigger" }, { "play_latch", "on" }, { "play_key_channel", "Omni" } }, {},
+          { keyOn (0, 62), keyOff (100, 62), soundOff (8192, 9) }, 62, 8192 },
+        { "own clock: the key released", true, { { "play_keys", "Trigger" } }, {}, { keyOn (0, 62), keyOff (8000, 62) }, 62, 8000 },
+        { "own clock: Keys switched to Trigger while Run plays", true, { { "play_keys", "Off" } }, { { "play_keys", "Trigger" } },
+          {}, 60, 8192 },
+        { "own clock: All Notes Off, latched", true, { { "play_keys", "Trigger" }, { "play_latch", "on" } }, {},
+          { keyOn (0, 62), keyOff (100, 62), notesOff (8192, keyChannel) }, 62, 8192 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        hosting::HostHarness fresh;
+        juce::String error;
+        ASSERT_TRUE (fresh.load (builtBundle (format()), 48000.0, 512, error)) << error;
+        ASSERT_TRUE (set (fresh, { { "stage2_tie", "on" }, { "play_clock", c.ownClock ? "Own" : "Host" }, { "play_run", "on" } }));
+        ASSERT_TRUE (set (fresh, c.before));
+        fresh.transport.playing = ! c.ownClock;
+
+        Timeline timeline { fresh };
+        std::vector<MidiEvent> events;
+        timeline.playUntil (8192, events, c.keys);
+        ASSERT_TRUE (set (fresh, c.at8192));
+        timeline.playUntil (30000, events, c.keys);
+
+        expectKeysTaken (events);
+        EXPECT_EQ (sequencerNotes (events), (std::vector<Note> { { 0, true, c.note }, { c.closes, false, c.note } }));
+    }
+}
+
+TEST_P (PlayWithoutHost, ClosingTheGateCentresABendAGlideLeftOffCentre)
+{
+    // Stage 2 slides from 60 to 64 from sample 6000. Its glide counts from the next block
+    // (6144), lasts 5760 samples and reaches its note in the block from 11776 to 12288.
+    struct Case { const char* name; bool ownClock, latch; const char* settingOff; std::vector<MidiEvent> keys; juce::int64 closes; };
+    const Case cases[] {
+        { "the key released in the block where the glide ends", false, false, nullptr, { keyOn (0, 60), keyOff (11876, 60) }, 11876 },
+        { "the key released at that block's start", false, false, nullptr, { keyOn (0, 60), keyOff (11776, 60) }, 11776 },
+        { "the key released mid-glide", false, false, nullptr, { keyOn (0, 60), keyOff (9000, 60) }, 9000 },
+        { "Run switched off, latched", false, true, "play_run", { keyOn (0, 60), keyOff (100, 60) }, 11776 },
+        { "Latch switched off", false, true, "play_latch", { keyOn (0, 60), keyOff (100, 60) }, 11776 },
+        { "All Notes Off", false, false, nullptr, { keyOn (0, 60), { 11776, juce::MidiMessage::allNotesOff (keyChannel) } }, 11776 },
+        { "own clock: the key released", true, false, nullptr, { keyOn (0, 60), keyOff (11876, 60) }, 11876 },
+        { "own clock: Run switched off, latched", true, true, "play_run", { keyOn (0, 60), keyOff (100, 60) }, 11776 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        hosting::HostHarness fresh;
+        juce::String error;
+        ASSERT_TRUE (fresh.load (builtBundle (format()), 48000.0, 512, error)) << error;
+        ASSERT_TRUE (set (fresh, { { "stage2_pitch", "64" }, { "stage2_slide", "on" }, { "play_keys", "Trigger" },
+                                   { "play_clock", c.ownClock ? "Own" : "Host" }, { "play_run", "on" },
+                                   { "play_latch", c.latch ? "on" : "off" } }));
+        fresh.transport.playing = ! c.ownClock;
+
+        Timeline timeline { fresh };
+        std::vector<MidiEvent> events;
+        timeline.playUntil (11776, events, c.keys);
+
+        if (c.settingOff != nullptr)
+            ASSERT_TRUE (fresh.setParameter (c.settingOff, "off"));
+
+        timeline.playUntil (20000, events, c.keys);
+
+        // The glide had the bend off centre until the gate closed; from there on it is centred.
+        const auto bends = sequencerBends (events);
+        const auto firstAfter = std::find_if (bends.begin(), bends.end(), [&] (const auto& b) { return b.first >= c.closes; });
+        ASSERT_NE (firstAfter, bends.begin());
+        EXPECT_NE (std::prev (firstAfter)->second, 8192);
+        ASSERT_NE (firstAfter, bends.end());
+        EXPECT_EQ (firstAfter->first, c.closes);
+
+        for (auto b = firstAfter; b != bends.end(); ++b)
+            EXPECT_EQ (b->second, 8192) << "at " << b->first;
+    }
+}
+
+TEST_P (PlayWithoutHost, APanicEndsTheSequencersNoteAndReleasesTheKeysOnTheKeyChannel)
+{
+    // Stage 2 slides to 64: the note that starts at 6000 glides while a panic arrives at the
+    // block start 7680. A key 62 pressed at 0 moves the pattern up 2; it is released at 100
+    // (latched) or at 20000.
+    constexpr juce::int64 panicAt = 7680, end = 30000;
+    const auto notesAt = [] (juce::int64 sample) { return ((sample / pulseSamples) % 8 == 1 ? 64 : 60) + 2; };
+
+    for (const bool ownClock : { false, true })
+        for (const char* keys : { "Trigger", "Trigger latched", "Transpose" })
+            for (const bool onKeyChannel : { true, false })
+            {
+                const bool triggers = juce::String (keys).startsWith ("Trigger");
+                const bool latched = juce::String (keys).endsWith ("latched");
+                const int channel = onKeyChannel ? keyChannel : 5;
+                const auto panic = onKeyChannel != ownClock ? juce::MidiMessage::allNotesOff (channel) : juce::MidiMessage::allSoundOff (channel);
+                SCOPED_TRACE (juce::String (ownClock ? "own clock, " : "host clock, ") + keys + ", " + panic.getDescription());
+
+                hosting::HostHarness fresh;
+                juce::String error;
+                ASSERT_TRUE (fresh.load (builtBundle (format()), 48000.0, 512, error)) << error;
+                ASSERT_TRUE (set (fresh, { { "stage2_pitch", "64" }, { "stage2_slide", "on" }, { "play_clock", ownClock ? "Own" : "Host" },
+                                           { "play_run", "on" }, { "play_keys", triggers ? "Trigger" : "Transpose" },
+                                           { "play_latch", latched ? "on" : "off" }, { "play_key_channel", juce::String (keyChannel) } }));
+                fresh.transport.playing = ! ownClock;
+
+                const auto release = latched ? 100 : 20000;
+                const auto events = Timeline { fresh }.play (end, { keyOn (0, 62), { panicAt, panic }, keyOff (release, 62) });
+                expectKeysTaken (events);
+
+                // The panic ends the note at its sample. Released keys close the Trigger gate; else
+                // the pattern plays on, until a key's own release.
+                const bool gateCloses = triggers && onKeyChannel;
+                const auto cut = triggers && ! latched ? (juce::int64) release : end;
+                std::vector<std::pair<juce::int64, int>> ons;
+
+                for (juce::int64 sample = 0; sample < (gateCloses ? panicAt : cut); sample += pulseSamples)
+                    ons.push_back ({ sample, notesAt (sample) });
+
+                auto expected = defaultPatternNotes (ons, cut, end);
+
+                for (auto& note : expected)
+                    if (! note.on && note.sample == pulseSamples + pulseSamples * 3 / 4)
+                        note.sample = panicAt;
+
+                std::stable_sort (expected.begin(), expected.end(), [] (const Note& a, const Note& b) { return a.sample < b.sample; });
+                EXPECT_EQ (sequencerNotes (events), expected);
+
+                // The glide ends centred at the panic's sample, and the panic passes through there.
+                const auto bends = sequencerBends (events);
+                EXPECT_NE (std::find (bends.begin(), bends.end(), std::pair<juce::int64, int> { panicAt, 8192 }), bends.end());
+
+                for (const auto& [sample, value] : bends)
+                    if (sample >= panicAt && sample < 2 * pulseSamples)
+                        EXPECT_EQ (value, 8192) << "at " << sample;
+
+                EXPECT_EQ (std::count_if (events.begin(), events.end(), [&] (const MidiEvent& e)
+                                          { return e.sample == panicAt && e.message.getRawDataSize() == panic.getRawDataSize()
+                                                && std::memcmp (e.message.getRawData(), panic.getRawData(), (size_t) panic.getRawDataSize()) == 0; }),
+                           1);
+            }
+}
+
+TEST_P (PlayWithoutHost, AnIdleSequencerCentresTheBendOnceAndThenSendsNothing)
+{
+    // At 8192 the note 64 of stage 2 sounds and its slide's glide bends; there playback goes idle.
+    constexpr juce::int64 idleFrom = 8192, idleBlocks = 1000;
+
+    struct Case { const char* name; bool ownClock; const char* keys; const char* settingOff; bool hostStops; bool stoppedWhileIdle; };
+    const Case cases[] {
+        { "the host stops", false, "Off", nullptr, true, true },
+        { "the own clock's Run switched off", true, "Off", "play_run", false, true },
+        { "Trigger waits for a key with the own clock", true, "Trigger", nullptr, false, true },
+        { "Trigger waits for a key with the host playing", false, "Trigger", nullptr, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        hosting::HostHarness fresh;
+        juce::String error;
+        ASSERT_TRUE (fresh.load (builtBundle (format()), 48000.0, 512, error)) << error;
+        ASSERT_TRUE (set (fresh, { { "stage2_pitch", "64" }, { "stage2_slide", "on" }, { "play_clock", c.ownClock ? "Own" : "Host" },
+                                   { "play_run", "on" }, { "play_keys", c.keys } }));
+        fresh.transport.playing = ! c.ownClock;
+
+        // With Trigger a key plays the pattern; its release leaves it waiting for the next.
+        const bool keyed = juce::String (c.keys) == "Trigger";
+        Timeline timeline { fresh };
+        timeline.play (idleFrom, keyed ? std::vector<MidiEvent> { keyOn (0, 60) } : std::vector<MidiEvent> {});
+
+        if (c.settingOff != nullptr)
+            ASSERT_TRUE (fresh.setParameter (c.settingOff, "off"));
+
+        fresh.transport.playing = fresh.transport.playing && ! c.hostStops;
+        const auto idle = timeline.play (idleBlocks * 512, keyed ? std::vector<MidiEvent> { keyOff (idleFrom, 60) } : std::vector<MidiEvent> {});
+
+        // The change to idle: the note ends and the bend is centred, once.
+        ASSERT_EQ (idle.size(), 2u);
+        EXPECT_EQ (sequencerNotes (idle), (std::vector<Note> { { idleFrom, false, 64 } }));
+        EXPECT_EQ (sequencerBends (idle), (std::vector<std::pair<juce::int64, int>> { { idleFrom, 8192 } }));
+
+        // A prepare and a state load each owe one centred bend to a stopped output, at once.
+        const std::pair<const char*, std::function<void()>> resets[] {
+            { "prepared", [&] { fresh.prepare (48000.0, 512); } },
+            { "state loaded", [&] { fresh.setPluginState (fresh.getPluginState()); } },
+        };
+
+        for (const auto& [what, reset] : resets)
+        {
+            SCOPED_TRACE (what);
+            using Bends = std::vector<std::pair<juce::int64, int>>;
+            const auto expected = c.stoppedWhileIdle ? Bends { { timeline.now, 8192 } } : Bends {};
+            reset();
+            const auto after = timeline.play (idleBlocks * 512);
+            EXPECT_EQ (after.size(), expected.size());
+            EXPECT_EQ (sequencerBends (after), expected);
+        }
+    }
+}
+
+TEST_P (PlayWithoutHost, ANewFirstKeyStartsALatchedPatternOverAsTheFirstKeyDid)
+{
+    // Own clock, Trigger, latched. Stage 1 accumulates +2 on each visit; stage 3 slides from 62
+    // to 69. The second first key comes at a block start three cycles on, while stage 3's note
+    // sounds and its glide bends: what follows it repeats what followed the first key (a glide
+    // bends at points counted from the block's start, so both keys start a block).
+    constexpr juce::int64 secondKey = 312 * 512, window = 150000;
+    ASSERT_TRUE (set (host, { { "play_clock", "Own" }, { "play_keys", "Trigger" }, { "play_latch", "on" }, { "play_run", "on" },
+                              { "stage1_acc_amount", "2" }, { "stage1_acc_cycles", "8" },
+                              { "stage3_pitch", "67" }, { "stage3_slide", "on" } }));
+    host.transport.playing = false;
+
+    const auto events = Timeline { host }.play (secondKey + window,
+                                                { keyOn (0, 62), keyOff (100, 62), keyOn (secondKey, 62), keyOff (secondKey + 100, 62) });
+    expectKeysTaken (events);
+
+    // Note-ons and bends from a key on, counted from the key. At the key's own sample the
+    // restart centres the bend besides the first note's own bend: bends there are compared apart.
+    const auto after = [&] (juce::int64 key)
+    {
+        std::vector<std::tuple<juce::int64, bool, int>> played;
+
+        for (const auto& event : events)
+        {
+            const auto& m = event.message;
+            const auto at = event.sample - key;
+
+            if (m.getChannel() != 1 || at < 0 || at >= window)
+                continue;
+
+            if (m.isNoteOn())
+                played.emplace_back (at, true, m.getNoteNumber());
+            else if (m.isPitchWheel() && at > 0)
+                played.emplace_back (at, false, m.getPitchWheelValue());
+        }
+
+        return played;
+    };
+
+    const auto first = after (0);
+    ASSERT_GT (first.size(), 40u);
+    EXPECT_EQ (after (secondKey), first);
+
+    const auto bends = sequencerBends (events);
+    const auto atKey = std::count (bends.begin(), bends.end(), std::pair<juce::int64, int> { secondKey, 8192 });
+    EXPECT_GE (atKey, 1);
+    EXPECT_TRUE (std::all_of (bends.begin(), bends.end(), [] (const auto& b) { return b.first != secondKey || b.second == 8192; }));
 }
 
 TEST_P (PlayWithoutHost, KeysAreTakenOutAndEverythingElsePassesThroughAtItsOwnSample)

@@ -75,8 +75,8 @@ TEST_P (EveryFormatTest, DefaultPatternPlaysSixteenthsWithThreeQuarterGates)
 TEST_F (BundleTest, ABlockWithoutAPositionReachesThePluginAsStopped)
 {
     // The VST3 wrapper always hands the plug-in a position, so these blocks take the stopped path
-    // (the note ends, the bend is centred at sample 0); what the plug-in does with a missing
-    // position itself is tested in-process.
+    // (the note ends and the bend is centred at sample 0, once, then nothing); what the plug-in
+    // does with a missing position itself is tested in-process.
     for (const auto report : { Report::noPlayHead, Report::noPosition })
     {
         SCOPED_TRACE ((int) report);
@@ -85,8 +85,7 @@ TEST_F (BundleTest, ABlockWithoutAPositionReachesThePluginAsStopped)
 
         host.transport.report = report;
 
-        for (const auto& expected : { std::vector<juce::String> { "note-off 60", "bend 8192" },
-                                      std::vector<juce::String> { "bend 8192" } })
+        for (const auto& expected : { std::vector<juce::String> { "note-off 60", "bend 8192" }, std::vector<juce::String> {} })
         {
             std::vector<juce::String> seen;
 

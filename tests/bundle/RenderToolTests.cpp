@@ -467,6 +467,46 @@ TEST_F (RenderToolTest, ListingAndMidiFileCarryTheOutputChannel)
     EXPECT_GT (channelEvents, 16);
 }
 
+TEST_F (RenderToolTest, WritesThePluginsAsPlayedClipOfTheLastBarsItListed)
+{
+    // Random order and probabilities: the file can only be the bars the listing shows.
+    const auto run = render ({ "--preset", "Generative Rain Drops", "--bars", "6", "--as-played", "2", "--out", "last.mid" });
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+    EXPECT_TRUE (run.out.contains ("AS PLAYED: the last 2 bars played")) << run.out;
+
+    // The note-ons of bars 5 and 6 of the listing, at their ticks from bar 5.
+    constexpr int barSamples = 96000, samplesPerTick = 25;
+    juce::StringArray listed, clipped;
+
+    for (const auto& line : juce::StringArray::fromLines (run.out))
+    {
+        auto fields = juce::StringArray::fromTokens (line, " ", {});
+        fields.removeEmptyStrings();
+        const auto sample = fields[1].getLargeIntValue();
+
+        if (fields[2] == "note-on" && sample >= 4 * barSamples && sample < 6 * barSamples)
+            listed.add (juce::String ((sample - 4 * barSamples) / samplesPerTick) + " " + fields[4]);
+    }
+
+    const auto midiFile = readMidiFile (file ("last.mid"));
+    ASSERT_EQ (midiFile.getNumTracks(), 1);
+
+    for (const auto* holder : *midiFile.getTrack (0))
+        if (holder->message.isNoteOn())
+            clipped.add (juce::String ((int) holder->message.getTimeStamp()) + " (" + juce::String (holder->message.getNoteNumber()) + ")");
+
+    EXPECT_FALSE (listed.isEmpty());
+    EXPECT_EQ (clipped, listed);
+
+    for (const auto& [args, message] : { std::pair { juce::StringArray { "--as-played", "2" }, "give --out FILE" },
+                                         { { "--as-played", "0", "--out", "x.mid" }, "bad value '0' for --as-played" } })
+    {
+        const auto refused = render (args);
+        EXPECT_EQ (refused.exitCode, 1);
+        EXPECT_TRUE (refused.err.contains (message)) << refused.err;
+    }
+}
+
 TEST_F (RenderToolTest, PlaysKeysFromAListOrAMidiFile)
 {
     const auto listed = render ({ "--bars", "1", "--set", "play_keys=Transpose", "--keys", "1.2.000:note-on:65:90, 1.3.000:note-off:65" });

@@ -129,20 +129,20 @@ TEST_F (EditorSizeTest, ControlsSitAtTheirDesignRectanglesAndDoNotOverlap)
     const Case cases[] = {
         { e.prevPresetButton, { 165, 12, 24, 24 } }, { e.presetCombo, { 193, 12, 160, 24 } }, { e.deletePresetButton, { 447, 12, 58, 24 } },
         { e.aboutButton, { 960, 12, 78, 26 } }, { e.makerLinkButton, { 18, 8, 132, 25 } }, { e.versionLabel, { 905, 9, 45, 18 } },
-        { e.midiExport, { 1048, 12, 200, 26 } },
-        { e.directionCombo, { 28, 97, 125, 25 } }, { e.accentModeCombo, { 253, 142, 145, 24 } }, { e.mutateButton, { 408, 141, 120, 25 } },
-        { e.scaleCombo, { 755, 97, 229, 25 } }, { e.pitchRangeSlider, { 1026, 78, 62, 88 } }, { e.resetAllButton, { 1204, 97, 110, 25 } },
-        { e.transposeKnobs[7], { 765, 213, 60, 43 } }, { e.transposeLengthSlider, { 1065, 217, 105, 30 } },
-        { e.transposeRateCombo, { 1185, 219, 120, 25 } },
+        { e.midiExport, { 1048, 12, 330, 26 } },
+        { e.directionCombo, { 28, 97, 120, 25 } }, { e.accentModeCombo, { 253, 142, 145, 24 } }, { e.mutateButton, { 408, 141, 120, 25 } },
+        { e.scaleCombo, { 755, 97, 229, 25 } }, { e.pitchRangeSlider, { 1026, 78, 62, 88 } }, { e.resetAllButton, { 1100, 126, 120, 25 } },
+        { e.transposeKnobs[7], { 765, 213, 60, 43 } }, { e.transposeLengthSlider, { 975, 217, 105, 30 } },
+        { e.transposeRateCombo, { 1095, 219, 120, 25 } },
         { e.memoryButtons[5], { 363, 304, 44, 25 } }, { e.memoryClearButton, { 419, 336, 70, 25 } }, { e.memoryPasteButton, { 310, 344, 70, 25 } },
         { e.chainStepCombos[3], { 877, 319, 72, 23 } }, { e.chainRepeatKnobs[7], { 1443, 313, 32, 52 } },
         { e.pitchSliders[0], { 30, 439, 152, 125 } }, { e.probabilityKnobs[2], { 478, 584, 70, 52 } },
         { e.conditionCombos[7], { 1393, 738, 70, 24 } }, { e.accentCycleKnobs[4], { 844, 794, 70, 52 } },
         { e.stageOnToggles[1], { 205, 855, 32, 22 } }, { e.skipToggles[7], { 1439, 855, 32, 22 } }, { e.slideToggles[3], { 673, 855, 32, 22 } },
         { e.swingSlider, { 28, 141, 80, 26 } }, { e.humanizeSlider, { 112, 141, 74, 26 } }, { e.outputChannelCombo, { 190, 142, 53, 24 } },
-        { e.clockCombo, { 1342, 91, 66, 24 } }, { e.runButton, { 1412, 91, 62, 24 } }, { e.ownTempoSlider, { 1342, 134, 84, 26 } },
-        { e.latchToggle, { 1430, 136, 44, 22 } }, { e.keysCombo, { 1342, 179, 74, 24 } }, { e.keyChannelCombo, { 1420, 179, 54, 24 } },
-        { e.referenceKeySlider, { 1342, 222, 132, 26 } },
+        { e.clockCombo, { 1254, 91, 110, 25 } }, { e.runButton, { 1372, 91, 102, 25 } }, { e.ownTempoSlider, { 1254, 134, 160, 28 } },
+        { e.latchToggle, { 1420, 137, 54, 22 } }, { e.keysCombo, { 1254, 179, 120, 25 } }, { e.keyChannelCombo, { 1382, 179, 92, 25 } },
+        { e.referenceKeySlider, { 1254, 222, 220, 28 } },
     };
 
     for (const auto& c : cases)
@@ -189,5 +189,39 @@ TEST_F (EditorSizeTest, ControlsSitAtTheirDesignRectanglesAndDoNotOverlap)
     EXPECT_FALSE (logoTakesClicks);
     EXPECT_EQ (e.getComponentAt (50, 15), &e.makerLinkButton);
     EXPECT_EQ (e.makerLinkButton.getAlpha(), 0.0f);
+}
+
+// Every list shows each of its items whole, clear of its arrow, at every size (the editor scales as
+// one picture). The PLAY panel's lists show their values as large as GLOBAL's, and its sliders are
+// no shorter than GLOBAL's LENGTH.
+TEST_F (EditorSizeTest, ListsShowTheirItemsWholeAndPlayIsAsLegibleAsGlobal)
+{
+    openEditor();
+    auto& e = *editor;
+    const auto& rows = e.fieldControls.getRows();
+    const auto valueHeight = [] (juce::ComboBox& combo) { return combo.getLookAndFeel().getComboBoxFont (combo).getHeight(); };
+
+    for (size_t r = 0; r < rows.size(); ++r)
+    {
+        if (! rows[r].isList())
+            continue;
+
+        auto& combo = dynamic_cast<juce::ComboBox&> (e.fieldControls.control (r));
+        juce::Label text;
+        combo.getLookAndFeel().positionComboBoxText (combo, text);
+        const auto area = text.getBorderSize().subtractedFrom (text.getBounds());
+        const auto font = combo.getLookAndFeel().getComboBoxFont (combo);
+
+        for (int i = 0; i < combo.getNumItems(); ++i)
+            EXPECT_LE (font.getStringWidthFloat (combo.getItemText (i)), (float) area.getWidth()) << combo.getItemText (i);
+
+        if (rows[r].panel == EditorPanel::play)
+            EXPECT_EQ (valueHeight (combo), valueHeight (e.directionCombo)) << combo.getTooltip();
+    }
+
+    const auto trackLength = [] (juce::Slider& slider) { return slider.getLookAndFeel().getSliderLayout (slider).sliderBounds.getWidth(); };
+
+    for (auto* slider : { &e.ownTempoSlider, &e.referenceKeySlider })
+        EXPECT_GE (trackLength (*slider), trackLength (e.lengthSlider)) << slider->getTooltip();
 }
 } // namespace quorva::test

@@ -1,4 +1,5 @@
 #include "GuiTestSupport.h"
+#include "editor/controls/NoteNames.h"
 #include "editor/controls/PitchNotes.h"
 
 namespace quorva::test

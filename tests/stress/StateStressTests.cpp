@@ -203,13 +203,30 @@ TEST (StateStress, BulkWritesOfBothThreadsNeverMix)
     const auto stateOfA = [&] { juce::MemoryBlock b; p.getStateInformation (b); return b; }();
     const auto memoryOfA = p.getMemoryText (1);
 
-    const std::function<void()> writers[] {
-        [&] { p.setStateInformation (stateOfA.getData(), (int) stateOfA.getSize()); },
-        [&] { p.setStateInformation (memoryOfA.toRawUTF8(), (int) memoryOfA.getNumBytesAsUTF8()); },
-        [&] { p.pasteMemory (1); },
-        [&] { p.resetAll(); },
-        [&] { p.randomizePitches(); },
-        [&] { p.mutatePattern(); },
+    // An undo writes back A from a step that went from A to C, a redo A from one that went from
+    // C to A; each is set up anew before its round.
+    const auto recordStep = [&] (const Pattern& from, const Pattern& to)
+    {
+        p.applyPattern (from, true);
+        p.performEdit ("A or C", [&] { p.applyPattern (to, true); });
+    };
+
+    struct Writer
+    {
+        std::function<void()> write;
+        bool partial = false;                   // writes the pitches and probabilities only
+        std::function<void()> prepare = [] {};
+    };
+
+    const Writer writers[] {
+        { [&] { p.setStateInformation (stateOfA.getData(), (int) stateOfA.getSize()); } },
+        { [&] { p.setStateInformation (memoryOfA.toRawUTF8(), (int) memoryOfA.getNumBytesAsUTF8()); } },
+        { [&] { p.pasteMemory (1); } },
+        { [&] { p.resetAll(); } },
+        { [&] { p.randomizePitches(); }, true },
+        { [&] { p.mutatePattern(); }, true },
+        { [&] { p.undoEdit(); }, false, [&] { recordStep (a, c); } },
+        { [&] { p.redoEdit(); }, false, [&] { recordStep (c, a); p.undoEdit(); } },
     };
 
     constexpr int rounds = 3000;
@@ -241,8 +258,9 @@ TEST (StateStress, BulkWritesOfBothThreadsNeverMix)
     for (int round = 1; round <= rounds; ++round)
     {
         const auto& writer = writers[round % (int) std::size (writers)];
-        const bool partial = round % (int) std::size (writers) >= 4;
+        const bool partial = writer.partial;
 
+        writer.prepare();
         p.applyPattern (a, true);
         p.pullParametersIntoModel();
         p.queueMemoryLoad (0);
@@ -252,7 +270,7 @@ TEST (StateStress, BulkWritesOfBothThreadsNeverMix)
 
         released.store (round, std::memory_order_release);
         spinFor (messageDelay);
-        writer();
+        writer.write();
 
         while (finished.load (std::memory_order_acquire) < round) {}
 
@@ -280,6 +298,128 @@ TEST (StateStress, BulkWritesOfBothThreadsNeverMix)
     EXPECT_EQ (mixed, 0) << "of " << rounds << " rounds";
     EXPECT_GT (audioWon, 0);
     EXPECT_GT (messageWon, 0);
+}
+
+/** Holds the first parameter write it hears of after being armed, and with it the memory lock of
+    the bulk write that makes it, until it is let go. */
+struct WriteHolder : ParameterMirror::WriteObserver
+{
+    std::atomic<bool> armed { false }, holding { false }, letGo { false };
+
+    void valueRecorded (int) noexcept override
+    {
+        if (! armed.exchange (false))
+            return;
+
+        holding = true;
+
+        while (! letGo)
+            std::this_thread::yield();
+    }
+};
+
+TEST (StateStress, EveryChainStepComesWithinOneBlockOfItsBoundaryWhileRandomAndMutateHoldTheLock)
+{
+    // Patterns of one "1/16" pulse: a cycle start every 6000 samples, where the chain moves from
+    // M1 to M2 and back. The block of every boundary plays while RANDOM holds the memory lock;
+    // once RANDOM is done the message thread runs MUTATE after MUTATE while the next blocks
+    // play. After the block that follows a boundary's block the chain must play that
+    // boundary's step, and every note must start on the pulse grid.
+    TestHost host (48000.0, 512);
+    auto& p = host.processor;
+    constexpr int pulse = 6000, blocks = 6000;
+
+    // Eight stages, seven of them skipped: RANDOM draws eight pitches, so that it surely
+    // writes a parameter, which is where the holder keeps it.
+    for (int s = 1; s < numStages; ++s)
+        p.setStageToggle (s, StageToggleType::skip, true);
+
+    for (int slot = 0; slot < 2; ++slot)
+    {
+        p.setStageValue (0, StageValueType::pitch, 60 + slot);
+        p.storeMemory (slot);
+        p.setChainStepMemory (slot, slot + 1);
+    }
+
+    p.setGlobalValue (GlobalValueType::memoryChainEnabled, 1);
+
+    WriteHolder holder;
+    p.observeParameterWrites (&holder);
+    std::atomic<int> randomWanted { -1 }, randomDone { -1 };
+    std::atomic<bool> started { false }, playing { true };
+    std::vector<int> stepAfterBlock (blocks);
+    std::vector<juce::int64> offGrid;
+
+    std::thread audio ([&]
+    {
+        for (int b = 0; b < blocks; ++b)
+        {
+            const auto start = (juce::int64) b * host.blockSize;
+            const bool holdsBoundary = start > 0 && start / pulse != (start + host.blockSize - 1) / pulse;
+
+            if (holdsBoundary)
+            {
+                holder.letGo = false;
+                randomWanted = b;
+
+                while (! holder.holding)
+                    std::this_thread::yield();
+            }
+
+            for (const auto& e : eventsOfKind (host.play (host.blockSize), &Event::isNoteOn))
+                if ((start + e.sample) % pulse != 0)
+                    offGrid.push_back (start + e.sample);
+
+            stepAfterBlock[(size_t) b] = p.getPlaybackState().chainPlayingStep.load();
+            started = true;
+
+            if (holdsBoundary)
+            {
+                holder.holding = false;
+                holder.letGo = true;
+
+                while (randomDone != b)
+                    std::this_thread::yield();
+            }
+        }
+
+        playing = false;
+    });
+
+    // The chain's start on the first pulse is left alone: only the boundaries are contended.
+    while (! started)
+        std::this_thread::yield();
+
+    while (playing)
+    {
+        if (const int wanted = randomWanted.exchange (-1); wanted >= 0)
+        {
+            holder.armed = true;
+            p.randomizePitches();
+            randomDone = wanted;
+        }
+        else
+        {
+            p.mutatePattern();
+        }
+    }
+
+    audio.join();
+    p.observeParameterWrites (nullptr);
+
+    int late = 0, missed = 0;
+
+    for (juce::int64 boundary = pulse; boundary < (juce::int64) (blocks - 2) * host.blockSize; boundary += pulse)
+    {
+        const int expected = (int) (boundary / pulse) % 2;
+        const auto block = (size_t) (boundary / host.blockSize);
+        late += stepAfterBlock[block] != expected;
+        missed += stepAfterBlock[block + 1] != expected;
+    }
+
+    EXPECT_GT (late, 0);   // the lock was taken at the boundaries
+    EXPECT_EQ (missed, 0) << "of " << (blocks * host.blockSize / pulse) << " boundaries";
+    EXPECT_EQ (offGrid, std::vector<juce::int64>());
 }
 } // namespace
 } // namespace quorva

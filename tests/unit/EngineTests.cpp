@@ -473,7 +473,7 @@ TEST_F (EngineTest, ProbabilityZeroIsSilent)
     EXPECT_TRUE (noteOns (host.play (64 * pulseSamples)).empty());
 }
 
-TEST_F (EngineTest, StoppedTransportEndsTheNoteAndCentresEveryBlock)
+TEST_F (EngineTest, StoppedTransportEndsTheNoteAndCentresTheBendOnce)
 {
     host.play (1000);
     host.playHead.playing = false;
@@ -484,9 +484,7 @@ TEST_F (EngineTest, StoppedTransportEndsTheNoteAndCentresEveryBlock)
     EXPECT_TRUE (first[1].isPitchBend());
     EXPECT_EQ (first[1].bend(), 8192);
 
-    const auto second = host.processBlock (512);
-    ASSERT_EQ (second.size(), 1u);
-    EXPECT_TRUE (second[0].isPitchBend());
+    EXPECT_TRUE (host.processBlock (512).empty());
     EXPECT_EQ (p.getPlaybackState().playingStage.load(), 0);
 }
 

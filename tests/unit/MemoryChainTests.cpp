@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace quorva
 {
 namespace
@@ -456,6 +458,82 @@ TEST_F (MemoryChain, ALoadAtOnceReplacesOneQueuedBeforeTheStop)
     host.playHead.playing = true;
     host.locateToSample (0);
     EXPECT_EQ (play (4), (Pitches { 70, 71, 70, 71 }));
+}
+
+/** Plays the next block from inside the first parameter write it hears of, that is while RANDOM,
+    which makes the write, holds the memory lock. */
+struct BlockInsideRandom : ParameterMirror::WriteObserver
+{
+    explicit BlockInsideRandom (TestHost& h) : host (h) {}
+
+    void valueRecorded (int) noexcept override
+    {
+        if (! std::exchange (played, true))
+            host.play (host.blockSize);
+    }
+
+    TestHost& host;
+    bool played = false;
+};
+
+TEST (MemoryLoadUnderLock, ALoadLockedOutOnItsBoundaryIsTakenUpAtTheNextBlockCountedFromThatBoundary)
+{
+    // Two-stage patterns of "1/16": cycle starts every 12000 samples. The block holding the one
+    // at 12000 runs while RANDOM holds the memory lock. The load due there comes in at the next
+    // block's start, so that from 18000 on every pulse plays what it would have played had the
+    // load been on time; a load put off to the next cycle start would play one cycle late.
+    struct Case { const char* name; bool chain; Pitches from18000; };
+    const Case cases[] {
+        { "chain step", true, { 71, 50, 51, 70 } },     // M2 from 12000, then M1, then M2
+        { "queued load", false, { 71, 70, 71, 70 } },   // M2 from 12000
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TestHost host;
+        auto& p = host.processor;
+        const auto setPattern = [&p] (int base)
+        {
+            p.setGlobalValue (GlobalValueType::mainLength, 2);
+            p.setStageValue (0, StageValueType::pitch, base);
+            p.setStageValue (1, StageValueType::pitch, base + 1);
+        };
+
+        setPattern (50);
+        p.storeMemory (0);
+        setPattern (70);
+        p.storeMemory (1);
+        setPattern (40);
+
+        if (c.chain)
+        {
+            p.setChainStepMemory (0, 1);
+            p.setChainStepMemory (1, 2);
+            p.setGlobalValue (GlobalValueType::memoryChainEnabled, 1.0);
+        }
+
+        constexpr int blockWithTheBoundary = 12000 / 512;
+        host.play (blockWithTheBoundary * 512);
+
+        if (! c.chain)
+            p.queueMemoryLoad (1);
+
+        BlockInsideRandom lockedOut (host);
+        p.observeParameterWrites (&lockedOut);
+        p.randomizePitches();
+        p.observeParameterWrites (nullptr);
+        ASSERT_TRUE (lockedOut.played);
+        EXPECT_EQ (c.chain ? p.getPlaybackState().chainPlayingStep.load() : p.getPendingMemoryLoad(), c.chain ? 0 : 1);
+
+        const auto events = eventsOfKind (host.play (36288 - host.blockSize * (blockWithTheBoundary + 1)), &Event::isNoteOn);
+        Pitches pitches;
+
+        for (const auto& e : events)
+            pitches.push_back (e.note());
+
+        EXPECT_EQ (pitches, c.from18000);
+    }
 }
 } // namespace
 } // namespace quorva

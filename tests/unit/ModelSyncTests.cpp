@@ -631,33 +631,151 @@ TEST_F (ModelSyncTest, BulkEditsWriteEveryParameterBeforeTheModel)
     }
 }
 
+namespace
+{
+/** One setter call and what the model holds once it has run. */
+struct SetterCase
+{
+    const char* name;
+    bool patternValue;      // travels with a pattern into and out of memories
+    std::function<void (StageSequencerAudioProcessor&)> set;
+    std::function<bool (const PatternModel&)> modelHoldsIt;
+};
+
+const std::vector<SetterCase>& setterCases()
+{
+    using P = StageSequencerAudioProcessor;
+    using M = const PatternModel;
+    static const std::vector<SetterCase> cases {
+        { "pitch", true, [] (P& p) { p.setStageValue (2, StageValueType::pitch, 77); }, [] (M& m) { return m.pitch[2].load() == 77; } },
+        { "probability", true, [] (P& p) { p.setStageValue (4, StageValueType::probability, 0.25); }, [] (M& m) { return m.probability[4].load() == 0.25f; } },
+        { "condition", true, [] (P& p) { p.setStageValue (1, StageValueType::condition, 2); }, [] (M& m) { return m.condition[1].load() == 3; } },
+        { "tie", true, [] (P& p) { p.setStageToggle (1, StageToggleType::tie, true); }, [] (M& m) { return m.tie[1].load(); } },
+        { "rate", true, [] (P& p) { p.setGlobalValue (GlobalValueType::rate, 5); }, [] (M& m) { return m.rate.load() == 5; } },
+        { "pitch range", false, [] (P& p) { p.setGlobalValue (GlobalValueType::pitchRangeLow, 90); },
+                         [] (M& m) { return m.pitchRangeLow.load() == 90 && m.pitchRangeHigh.load() == 90; } },
+        { "chain on", false, [] (P& p) { p.setGlobalValue (GlobalValueType::memoryChainEnabled, 1); }, [] (M& m) { return m.memoryChainEnabled.load(); } },
+        { "transpose step", false, [] (P& p) { p.setTransposeStep (3, 7); }, [] (M& m) { return m.transposeSteps[3].load() == 7; } },
+        { "chain memory", false, [] (P& p) { p.setChainStepMemory (0, 4); }, [] (M& m) { return m.chainSlot[0].load() == 4; } },
+        { "chain repeats", false, [] (P& p) { p.setChainStepRepeats (2, 4); }, [] (M& m) { return m.chainRepeats[2].load() == 4; } },
+    };
+    return cases;
+}
+
+/** Counts every moment at which another thread could act on a processor's writes: each
+    parameter value recorded for the blocks, and each gesture and value write a host is sent.
+    `act` runs at the moment numbered `at`. */
+struct WriteMoments : ParameterMirror::WriteObserver, juce::AudioProcessorListener
+{
+    WriteMoments (StageSequencerAudioProcessor& processor, int at, std::function<void()> actNow)
+        : p (processor), target (at), act (std::move (actNow))
+    {
+        p.observeParameterWrites (this);
+        p.addListener (this);
+    }
+
+    ~WriteMoments() override
+    {
+        p.removeListener (this);
+        p.observeParameterWrites (nullptr);
+    }
+
+    void moment()
+    {
+        if (count++ == target)
+            act();
+    }
+
+    void valueRecorded (int) noexcept override                                          { moment(); }
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override    { moment(); }
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { moment(); }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    StageSequencerAudioProcessor& p;
+    int target;
+    std::function<void()> act;
+    int count = 0;
+};
+
+/** Runs `write` on a fresh processor once for each moment of it, `act` at that moment, and
+    then `check`; stops when `write` has fewer moments. */
+void atEachMomentOf (const std::function<void (StageSequencerAudioProcessor&)>& prepare,
+                     const std::function<void (StageSequencerAudioProcessor&)>& write,
+                     const std::function<void (StageSequencerAudioProcessor&)>& act,
+                     const std::function<void (StageSequencerAudioProcessor&, int)>& check)
+{
+    for (int at = 0;; ++at)
+    {
+        StageSequencerAudioProcessor p;
+        prepare (p);
+        int moments = 0;
+
+        {
+            WriteMoments watch (p, at, [&] { act (p); });
+            write (p);
+            moments = watch.count;
+        }
+
+        if (at >= moments)
+            return;
+
+        check (p, at);
+    }
+}
+} // namespace
+
 TEST_F (ModelSyncTest, SettersWriteTheModelBeforeTheirGesture)
 {
     // Whoever hears the gesture (the host, the editor) may read the model back at once.
-    struct Case { const char* name; std::function<void()> set; std::function<bool()> modelHoldsIt; };
-    const Case cases[] {
-        { "pitch", [&] { p.setStageValue (2, StageValueType::pitch, 77); }, [&] { return m.pitch[2].load() == 77; } },
-        { "probability", [&] { p.setStageValue (4, StageValueType::probability, 0.25); }, [&] { return m.probability[4].load() == 0.25f; } },
-        { "condition", [&] { p.setStageValue (1, StageValueType::condition, 2); }, [&] { return m.condition[1].load() == 3; } },
-        { "tie", [&] { p.setStageToggle (1, StageToggleType::tie, true); }, [&] { return m.tie[1].load(); } },
-        { "rate", [&] { p.setGlobalValue (GlobalValueType::rate, 5); }, [&] { return m.rate.load() == 5; } },
-        { "pitch range", [&] { p.setGlobalValue (GlobalValueType::pitchRangeLow, 90); },
-                         [&] { return m.pitchRangeLow.load() == 90 && m.pitchRangeHigh.load() == 90; } },
-        { "transpose step", [&] { p.setTransposeStep (3, 7); }, [&] { return m.transposeSteps[3].load() == 7; } },
-        { "chain repeats", [&] { p.setChainStepRepeats (2, 4); }, [&] { return m.chainRepeats[2].load() == 4; } },
-    };
-
-    for (const auto& c : cases)
+    for (const auto& c : setterCases())
     {
         int modelBehind = 0;
         HostWriteWatch watch;
-        watch.check = [&] { modelBehind += ! c.modelHoldsIt(); };
+        watch.check = [&] { modelBehind += ! c.modelHoldsIt (m); };
         p.addListener (&watch);
-        c.set();
+        c.set (p);
         p.removeListener (&watch);
 
         EXPECT_GT (watch.writes, 0) << c.name;
         EXPECT_EQ (modelBehind, 0) << c.name;
+    }
+}
+
+TEST (WriteOrders, ABlockPullingAtAnyMomentOfASetterKeepsItsValue)
+{
+    // The block's pull copies the parameters into the model: it must never find the model
+    // ahead of the parameter and copy the old value back over the setter's.
+    for (const auto& c : setterCases())
+        atEachMomentOf ([] (auto&) {}, c.set,
+                        [] (auto& p) { p.pullStageParameters(); p.pullGlobalParameters(); },
+                        [&] (auto& p, int at) { EXPECT_TRUE (c.modelHoldsIt (p.getModel())) << c.name << " with a pull at moment " << at; });
+}
+
+TEST (WriteOrders, ASetterAtAnyMomentOfAMemoryLoadKeepsItsValue)
+{
+    // A chain step loads a memory on the audio thread while the user sets a chain step, a
+    // transpose step or the scale: the load writes the pattern's values only, never a copy of
+    // the others taken before the setter ran.
+    const auto storeUnlikePattern = [] (StageSequencerAudioProcessor& p)
+    {
+        p.applyPattern (test::patternUnlikeTheInitialOne(), false);
+        p.storeMemory (1);
+        p.applyPattern (Pattern::initial(), false);
+        p.pullParametersIntoModel();
+    };
+
+    for (const auto& c : setterCases())
+    {
+        if (c.patternValue)
+            continue;   // the load itself replaces those
+
+        atEachMomentOf (storeUnlikePattern, [] (auto& p) { p.tryLoadMemory (1); },
+                        [&] (auto& p) { c.set (p); },
+                        [&] (auto& p, int at)
+                        {
+                            p.pullParametersIntoModel();
+                            EXPECT_TRUE (c.modelHoldsIt (p.getModel())) << c.name << " set at moment " << at;
+                        });
     }
 }
 

@@ -103,5 +103,36 @@ TEST (PresetEdited, NamingThePatternOrLoadingAProjectClearsTheMark)
         EXPECT_FALSE (preset.host.processor.isPresetEdited());
     }
 }
+// Undo puts back the mark an edit found; a knob's step, which does not know it, counts as an edit
+// of the pattern both ways unless it moved a setting of the instance.
+TEST (PresetEdited, UndoAndRedoPutTheMarkBackWithTheEdit)
+{
+    NamedPreset preset;
+    auto& p = preset.host.processor;
+
+    p.performEdit ("RANDOM", [&p] { p.randomizePitches(); });
+    ASSERT_TRUE (p.undoEdit());
+    EXPECT_FALSE (p.isPresetEdited());
+    ASSERT_TRUE (p.redoEdit());
+    EXPECT_TRUE (p.isPresetEdited());
+
+    // Edited, then a preset load: undoing the load brings back the edited pattern with its mark.
+    p.performEdit ("Preset Bass", [&p] { p.resetAll(); p.setCurrentPresetName ("Bass"); });
+    EXPECT_FALSE (p.isPresetEdited());
+    ASSERT_TRUE (p.undoEdit());
+    EXPECT_EQ (p.getCurrentPresetName(), "Lead");
+    EXPECT_TRUE (p.isPresetEdited());
+
+    const std::pair<int, bool> knobs[] { { GlobalValueType::direction, true }, { GlobalValueType::outputChannel, false } };
+
+    for (const auto& [knob, marks] : knobs)
+    {
+        SCOPED_TRACE (marks ? "pattern knob" : "instance setting");
+        p.setGlobalValue (knob, 2);
+        p.setCurrentPresetName ("Lead");
+        ASSERT_TRUE (p.undoEdit());
+        EXPECT_EQ (p.isPresetEdited(), marks);
+    }
+}
 } // namespace
 } // namespace quorva

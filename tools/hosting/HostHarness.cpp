@@ -1,4 +1,5 @@
 #include "HostHarness.h"
+#include "processor/PlayedClipEntry.h"
 
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
@@ -173,6 +174,7 @@ bool HostHarness::load (const juce::File& bundle, double newSampleRate, int newB
         return false;
 
     bundleFile = bundle;
+    module.reset();
     findHostedParameters();
     return prepare (newSampleRate, newBlockSize);
 }
@@ -493,19 +495,8 @@ bool HostHarness::readFactoryInfo (FactoryInfo& info) const
     if (pluginFormat != PluginFormat::vst3)
         return false;
 
-    const auto binaries = bundleFile.getChildFile ("Contents").findChildFiles (juce::File::findFiles, true, "*.so");
-
-    if (binaries.isEmpty())
-        return false;
-
-    // The module is already loaded by the format; this only takes another reference to it.
-    juce::DynamicLibrary module;
-
-    if (! module.open (binaries.getFirst().getFullPathName()))
-        return false;
-
     using GetFactory = Steinberg::IPluginFactory* (PLUGIN_API*)();
-    const auto getFactory = reinterpret_cast<GetFactory> (module.getFunction ("GetPluginFactory"));
+    const auto getFactory = reinterpret_cast<GetFactory> (findModuleFunction ("GetPluginFactory"));
 
     if (getFactory == nullptr)
         return false;
@@ -612,5 +603,46 @@ float plainToNormalised (const ParameterDefinition& definition, float plainValue
     // The plug-in's own parameter object does the mapping, so host and plug-in agree on every step.
     const auto parameter = createParameter (definition);
     return parameter->convertTo0to1 (plainValue);
+}
+void* HostHarness::findModuleFunction (const char* name) const
+{
+    if (module == nullptr)
+    {
+        const auto folder = pluginFormat == PluginFormat::vst3 ? bundleFile.getChildFile ("Contents") : bundleFile;
+        const auto binaries = folder.findChildFiles (juce::File::findFiles, pluginFormat == PluginFormat::vst3, "*.so");
+
+        // The module is already loaded by the format; this only takes another reference to it.
+        module = std::make_unique<juce::DynamicLibrary>();
+
+        if (! binaries.isEmpty())
+            module->open (binaries.getFirst().getFullPathName());
+    }
+
+    return module->getFunction (name);
+}
+
+std::optional<HostHarness::PlayedClip> HostHarness::asPlayedClip (int bars) const
+{
+    const auto entry = reinterpret_cast<playedClipEntry::ClipEntry> (findModuleFunction (playedClipEntry::clipEntryName));
+    PlayedClip clip;
+
+    const auto receive = [] (void* context, const void* bytes, std::size_t size, int clipBars, unsigned long long lost)
+    {
+        auto& target = *static_cast<PlayedClip*> (context);
+        target.midiFile.replaceAll (bytes, size);
+        target.bars = clipBars;
+        target.lostEvents = lost;
+    };
+
+    if (entry == nullptr || entry (bars, receive, &clip) == 0)
+        return {};
+
+    return clip;
+}
+
+bool HostHarness::drainPlayedRecording() const
+{
+    const auto entry = reinterpret_cast<playedClipEntry::DrainEntry> (findModuleFunction (playedClipEntry::drainEntryName));
+    return entry != nullptr && entry() != 0;
 }
 } // namespace quorva::hosting

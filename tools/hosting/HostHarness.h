@@ -120,18 +120,37 @@ public:
         entries. */
     bool readFactoryInfo (FactoryInfo& info) const;
 
+    /** An AS PLAYED clip from the loaded instance's own recording. */
+    struct PlayedClip
+    {
+        juce::MemoryBlock midiFile;   // empty when nothing played
+        int bars = 0;
+        juce::uint64 lostEvents = 0;
+    };
+
+    /** The last `bars` bars the instance played (all it keeps when `bars` < 1), taken through
+        the module's own entry point; nothing when the module has none. Between blocks only. */
+    std::optional<PlayedClip> asPlayedClip (int bars) const;
+
+    /** Has the instance take in what it recorded, as its timer does in a host that runs a
+        message loop; false when the module cannot be asked. Between blocks only. */
+    bool drainPlayedRecording() const;
+
 private:
     struct PlayHead;
 
     bool createInstance (const juce::File& bundle, double newSampleRate, int newBlockSize, juce::String& error);
     void findHostedParameters();
     bool isContinuationOfLastBlock() const;
+    /** A function the loaded module exports; null when it has none. */
+    void* findModuleFunction (const char* name) const;
 
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     PluginFormat pluginFormat = PluginFormat::vst3;
     std::unique_ptr<juce::AudioPluginFormat> format;
     juce::File bundleFile;
     juce::File lv2Folder;   // holds only a link to the LV2 bundle, while the plug-in lives
+    mutable std::unique_ptr<juce::DynamicLibrary> module;   // the loaded module's binary, opened once more
     juce::PluginDescription pluginDescription;
     std::unique_ptr<PlayHead> playHead;
     std::unique_ptr<juce::AudioPluginInstance> instance;

@@ -52,6 +52,9 @@ Options:
                        (960 ticks per quarter note, velocity 100 unless given)
   --keys-file FILE     play the note events of a Standard MIDI File into the MIDI input, at
                        the file's own times from bar 1; with --keys, both
+  --as-played [K]      with --out: write the plug-in's own AS PLAYED clip of the last K bars
+                       it played (all of them without K), taken from its recording of what
+                       it sent, in place of the events listed
   --list               list the parameter ids with their ranges and defaults, then exit
   --list-presets       list the factory presets' names, then exit
   --help               show this text
@@ -66,6 +69,7 @@ Examples:
   quorva-render --state minor.state --tempo 96 --out minor.mid
   quorva-render --preset "Bass Acid Slide" --bars 8 --out acid.mid
   quorva-render --set play_keys=Transpose --keys "2.1.000:note-on:65,3.1.000:note-off:65"
+  quorva-render --preset "Bass Acid Slide" --bars 16 --as-played 8 --out last8.mid
 
 The host's transport plays from bar 1 and stops after the last bar; the clock is then set to
 "Host", so that the plug-in ends what still sounds also when it played on its own clock.
@@ -84,6 +88,8 @@ struct Options
     juce::StringArray edits;
     juce::String keys;
     bool help = false, list = false, listPresets = false;
+    bool asPlayed = false;
+    int asPlayedBars = 0;   // 0: all the bars played
 };
 
 int fail (const juce::String& message)
@@ -135,6 +141,26 @@ bool parseOptions (const juce::StringArray& args, Options& options, juce::String
         if (arg == "--help" || arg == "-h")    { options.help = true; continue; }
         if (arg == "--list")                   { options.list = true; continue; }
         if (arg == "--list-presets")           { options.listPresets = true; continue; }
+
+        if (arg == "--as-played")
+        {
+            options.asPlayed = true;
+
+            if (i + 1 < args.size() && ! args[i + 1].startsWith ("--"))
+            {
+                const auto bars = numberInRange (args[++i], 1, 10000, true);
+
+                if (! bars.has_value())
+                {
+                    error = badValueMessage (arg, args[i], "a whole number from 1 to 10000");
+                    return false;
+                }
+
+                options.asPlayedBars = (int) *bars;
+            }
+
+            continue;
+        }
 
         const bool takesFile = arg == "--bundle" || arg == "--out" || arg == "--state" || arg == "--save-state"
                             || arg == "--keys-file";
@@ -207,6 +233,12 @@ bool checkOptions (Options& options, juce::String& error)
     if (options.factoryPreset.isNotEmpty() && findFactoryPreset (options.factoryPreset) == nullptr)
     {
         error = "no factory preset named '" + options.factoryPreset + "' (see --list-presets)";
+        return false;
+    }
+
+    if (options.asPlayed && options.midiFile == juce::File())
+    {
+        error = "--as-played writes its clip to --out: give --out FILE";
         return false;
     }
 
@@ -429,13 +461,31 @@ int run (const Options& options)
     // Played from bar 1, then stopped at the end as a host stops, with the clock set back to the
     // host's: the plug-in ends what still sounds, also what its own clock played.
     const ClipRenderSettings clip { options.tempo, options.sampleRate, options.blockSize, options.bars };
+    // The plug-in's recording is taken in after every block, as its timer would in a host.
     const ClipRenderHooks hooks { [&] { host.setParameter ("play_run", runs ? 1.0f : 0.0f); },
-                                  [&] { host.setParameter ("play_clock", juce::String ("Host")); } };
+                                  [&] { host.setParameter ("play_clock", juce::String ("Host")); },
+                                  [&] { if (options.asPlayed) host.drainPlayedRecording(); } };
     const auto events = renderClip (host.plugin(), clip, keys, hooks);
 
     // The files come first, so that a listing cut short cannot cost them.
-    if (options.midiFile != juce::File()
-        && ! replaceFileWithData (options.midiFile, midiFileBytes (events, options.tempo, options.sampleRate, clip.endSample())))
+    HostHarness::PlayedClip played;
+
+    if (options.asPlayed)
+    {
+        const auto taken = host.asPlayedClip (options.asPlayedBars);
+
+        if (! taken.has_value())
+            return fail ("the plug-in in " + options.bundle.getFullPathName() + " keeps no AS PLAYED recording");
+
+        if (taken->midiFile.isEmpty())
+            return fail ("nothing played to write AS PLAYED: the plug-in played no whole bar with anything in it");
+
+        played = *taken;
+    }
+
+    const auto midiFile = options.asPlayed ? played.midiFile : midiFileBytes (events, options.tempo, options.sampleRate, clip.endSample());
+
+    if (options.midiFile != juce::File() && ! replaceFileWithData (options.midiFile, midiFile))
         return fail ("cannot write the MIDI file " + options.midiFile.getFullPathName());
 
     std::cout << host.description().name << " " << host.description().version << ": " << options.bars << " bar"
@@ -447,6 +497,13 @@ int run (const Options& options)
                   << juce::String (event.sample).paddedLeft (' ', 10) << "  " << describe (event.message) << "\n";
 
     std::cout << events.size() << " event" << (events.size() == 1 ? "" : "s") << "\n";
+
+    if (options.asPlayed)
+        std::cout << "AS PLAYED: the last " << (played.bars == 1 ? juce::String ("bar") : juce::String (played.bars) + " bars") << " played\n";
+
+    if (played.lostEvents > 0)
+        std::cerr << "quorva-render: warning: " << played.lostEvents << " event" << (played.lostEvents == 1 ? "" : "s")
+                  << " of the AS PLAYED clip could not be recorded and are missing from it" << std::endl;
 
     if (options.midiFile != juce::File())
         std::cout << "wrote " << options.midiFile.getFullPathName() << "\n";

@@ -2,13 +2,24 @@
 
 namespace quorva
 {
+namespace
+{
+    juce::String memoryName (int slot)     { return "Memory " + juce::String (slot + 1); }
+}
+
 void StageSequencerAudioProcessorEditor::bindMemoryPanel()
 {
     for (int slot = 0; slot < numMemorySlots; ++slot)
         memoryButtons[(size_t) slot].onClick = [this, slot] { selectMemorySlot (slot); };
 
-    memorySaveButton.onClick = [this] { processor.storeMemory (selectedMemorySlot); };
-    memoryClearButton.onClick = [this] { processor.clearMemory (selectedMemorySlot); };
+    memorySaveButton.onClick = [this]
+    {
+        processor.performEdit ("SAVE " + memoryName (selectedMemorySlot), [this] { processor.storeMemory (selectedMemorySlot); });
+    };
+    memoryClearButton.onClick = [this]
+    {
+        processor.performEdit ("CLEAR " + memoryName (selectedMemorySlot), [this] { processor.clearMemory (selectedMemorySlot); });
+    };
     memoryCopyButton.onClick = [this] { copySelectedMemory(); };
     memoryPasteButton.onClick = [this] { pasteIntoSelectedMemory(); };
     chainToggle.onClick = [this] { processor.setGlobalValue (GlobalValueType::memoryChainEnabled, chainToggle.getToggleState() ? 1.0 : 0.0); };
@@ -29,7 +40,9 @@ void StageSequencerAudioProcessorEditor::selectMemorySlot (int slot)
     selectedMemorySlot = slot;
     memoryCopyButton.setButtonText ("COPY");
     memoryPasteButton.setButtonText ("PASTE");
-    processor.queueMemoryLoad (slot);
+
+    // A slot loaded at once is a step; one queued for the next cycle start is not.
+    processor.performEdit ("Load " + memoryName (slot), [this, slot] { processor.queueMemoryLoad (slot); });
 }
 
 void StageSequencerAudioProcessorEditor::copySelectedMemory()
@@ -41,7 +54,10 @@ void StageSequencerAudioProcessorEditor::copySelectedMemory()
 
 void StageSequencerAudioProcessorEditor::pasteIntoSelectedMemory()
 {
-    if (processor.pasteMemory (selectedMemorySlot))
+    bool pasted = false;
+    processor.performEdit ("PASTE " + memoryName (selectedMemorySlot), [this, &pasted] { pasted = processor.pasteMemory (selectedMemorySlot); });
+
+    if (pasted)
     {
         memoryPasteButton.setButtonText ("PASTED");
         memoryCopyButton.setButtonText ("COPY");

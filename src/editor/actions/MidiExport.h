@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <optional>
 
 namespace quorva
 {
@@ -18,8 +19,11 @@ namespace midiExport
     constexpr std::array<int, 6> barChoices { 1, 2, 4, 8, 16, 32 };
     constexpr int defaultBars = 4;
 
-    /** Drag exports kept in the cache folder; older ones are removed as new ones are made. */
+    /** Drag exports kept in the cache folder whatever their age; older ones are removed as new
+        ones are made, once they are keptDragExportDays old: a host may link to a dropped file
+        where it lies rather than copy it. */
     constexpr int keptDragExports = 20;
+    constexpr int keptDragExportDays = 7;
 
     bool isBarChoice (int bars) noexcept;
 
@@ -33,6 +37,25 @@ namespace midiExport
         a host saving a project reads it. Message thread. */
     juce::MemoryBlock renderMidiFile (StageSequencerAudioProcessor& processor, int bars);
 
+    /** Where a clip comes from: the pattern played again from bar 1, or the last bars as they
+        played. */
+    enum class Source { pattern = 1, asPlayed = 2 };
+
+    /** A clip to save or drag: the file's bytes, or why there are none, and what the user should
+        know about the clip. */
+    struct ClipFile
+    {
+        juce::MemoryBlock bytes;
+        juce::String refusal, warning;
+    };
+
+    /** The last `bars` bars as they played, taken from the processor's recording. Refused when
+        no whole bar with anything in it has played; a clip that lost events warns of it.
+        Message thread. */
+    ClipFile asPlayedFile (StageSequencerAudioProcessor& processor, int bars);
+
+    constexpr const char* nothingPlayedMessage = "Nothing has played yet to export AS PLAYED: it keeps the last whole bars the sequencer played.";
+
     /** The file name first offered: the preset name as a preset file would be named, or
         "QUORVA SEQ" without one, with ".mid". */
     juce::String defaultFileName (const juce::String& presetName);
@@ -41,15 +64,18 @@ namespace midiExport
     juce::File withMidiExtension (const juce::File& file);
 
     /** Writes the bytes as `fileName` into a new folder of its own in the cache folder, so that
-        every drag hands over a file nothing else replaces, then removes the oldest export
-        folders beyond the last 20. The file written; an empty file when there is no cache
-        folder or the write fails. */
-    juce::File writeDragExport (const juce::File& cacheFolder, const juce::String& fileName, const juce::MemoryBlock& bytes);
+        every drag hands over a file nothing else replaces, then removes the export folders that
+        are neither among the last keptDragExports made nor younger than keptDragExportDays at
+        `now`. The file written; an empty file when there is no cache folder, the name is no
+        plain file name or the write fails. */
+    juce::File writeDragExport (const juce::File& cacheFolder, const juce::String& fileName, const juce::MemoryBlock& bytes,
+                                juce::Time now = juce::Time::getCurrentTime());
 } // namespace midiExport
 
-/** "EXPORT MIDI" with its bar count: a click saves the clip where a file chooser says, a drag
-    hands it to the desktop or a host's track as a file. The bar count and the folder saved in
-    last are remembered in the UI settings file. */
+/** "EXPORT MIDI" with its bar count and its source: a click saves the clip where a file chooser
+    says, a drag hands it to the desktop or a host's track as a file. An AS PLAYED clip is taken
+    at the click, so that it holds the bars played before it. The bar count and the folder saved
+    in last are remembered in the UI settings file. */
 class MidiExportControl : public juce::Component
 {
 public:
@@ -60,6 +86,7 @@ public:
     void resized() override;
 
     int getBars() const noexcept;
+    midiExport::Source getSource() const noexcept;
 
     /** Opens the file chooser; its answer saves the clip. */
     void openSaveDialog();
@@ -72,7 +99,8 @@ public:
         remembers its folder; a warning box tells of a failure, which leaves no file behind. */
     bool saveTo (const juce::File& chosen);
 
-    /** Writes the clip into the cache folder for a drag; the file, or an empty one. */
+    /** Writes the clip into the cache folder for a drag; the file, or an empty one after a
+        warning box told of the failure. */
     juce::File writeDragFile();
 
     juce::FileChooser* getFileChooser() const noexcept     { return fileChooser.get(); }
@@ -92,15 +120,18 @@ public:
     };
 
     DragButton exportButton;
-    juce::ComboBox barsCombo;
+    juce::ComboBox barsCombo, sourceCombo;
 
 private:
     void startDrag();
+    midiExport::ClipFile takeClip();
+    void tell (const juce::String& message);
 
     StageSequencerAudioProcessor& processor;
     const UserFolders& folders;
     const bool nativeDialog;
     std::unique_ptr<juce::FileChooser> fileChooser;
+    std::optional<midiExport::ClipFile> clipAtClick;   // the AS PLAYED clip while its chooser is open
 
     JUCE_DECLARE_NON_COPYABLE (MidiExportControl)
 };

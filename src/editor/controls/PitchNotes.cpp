@@ -1,17 +1,9 @@
 #include "PitchNotes.h"
 
+#include "NoteNames.h"
+
 namespace quorva
 {
-void showNoteNames (juce::Slider& slider)
-{
-    slider.textFromValueFunction = [] (double note) { return noteNameWithNumber (juce::roundToInt (note)); };
-    slider.valueFromTextFunction = [&slider] (const juce::String& text)
-    {
-        return (double) noteFromText (text, juce::roundToInt (slider.getValue()));
-    };
-    slider.updateText();
-}
-
 juce::String pitchTooltip (int note, int soundingNote)
 {
     const juce::String tip (pitchTooltipText);

@@ -1,16 +1,10 @@
 #pragma once
 
-#include "NoteNames.h"
-
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace quorva
 {
 constexpr const char* pitchTooltipText = "Pitch - the stage's MIDI note (60 = C4)";
-
-/** Makes a note slider show its value as "C4 (60)" and take a typed note name ("D#3"), a number
-    or the shown form; text that names no note leaves the value as it was. */
-void showNoteNames (juce::Slider& slider);
 
 /** A stage pitch's tip: what the stage holds, and what sounds when the scale moves it there. */
 juce::String pitchTooltip (int note, int soundingNote);

@@ -1,0 +1,247 @@
+#include "PlayedRecording.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quorva
+{
+double quartersPerBarOf (int numerator, int denominator) noexcept
+{
+    if (numerator < 1 || numerator > 64 || denominator < 1 || denominator > 64)
+        return 4.0;
+
+    return numerator * 4.0 / denominator;
+}
+
+//============================================================================== queue
+PlayedEventQueue::PlayedEventQueue (int capacity)
+{
+    std::uint32_t size = 1;
+
+    while (size < (std::uint32_t) std::max (capacity, 1))
+        size <<= 1;
+
+    slots.resize (size);
+    mask = size - 1;
+}
+
+bool PlayedEventQueue::push (const PlayedEvent& event) noexcept
+{
+    const auto write = writeIndex.load (std::memory_order_relaxed);
+
+    if (write - readIndex.load (std::memory_order_acquire) > mask)
+    {
+        droppedCount.fetch_add (1, std::memory_order_release);
+        return false;
+    }
+
+    slots[write & mask] = event;
+    writeIndex.store (write + 1, std::memory_order_release);
+    return true;
+}
+
+bool PlayedEventQueue::pop (PlayedEvent& event) noexcept
+{
+    const auto read = readIndex.load (std::memory_order_relaxed);
+
+    if (read == writeIndex.load (std::memory_order_acquire))
+        return false;
+
+    event = slots[read & mask];
+    readIndex.store (read + 1, std::memory_order_release);
+    return true;
+}
+
+//============================================================================== clock
+void PlayedClock::markPlayed (int from, int to, double samplesPerQuarter, double bpm, double quartersPerBar) noexcept
+{
+    if (to <= from || ! (samplesPerQuarter > 0.0))
+        return;
+
+    if (numStretches < maxStretches)
+        stretches[numStretches++] = { from, to, samplesPerQuarter, blockQuarters };
+
+    const double quarters = (to - from) / samplesPerQuarter;
+    blockQuarters += quarters;
+    blockBars += quarters / quartersPerBar;
+    position.bpm = bpm;
+    position.quartersPerBar = quartersPerBar;
+}
+
+double PlayedClock::quarterAt (int sample) const noexcept
+{
+    for (int i = 0; i < numStretches; ++i)
+    {
+        const auto& stretch = stretches[i];
+
+        if (sample <= stretch.from)
+            return position.quarters + stretch.quartersBefore;
+
+        if (sample < stretch.to)
+            return position.quarters + stretch.quartersBefore + (sample - stretch.from) / stretch.samplesPerQuarter;
+    }
+
+    return position.quarters + blockQuarters;
+}
+
+void PlayedClock::endBlock() noexcept
+{
+    position.quarters += blockQuarters;
+    position.bars += blockBars;
+    blockQuarters = 0.0;
+    blockBars = 0.0;
+
+    const auto before = sequence.load (std::memory_order_relaxed);
+    sequence.store (before + 1, std::memory_order_relaxed);
+    std::atomic_thread_fence (std::memory_order_release);
+    sharedQuarters.store (position.quarters, std::memory_order_relaxed);
+    sharedBars.store (position.bars, std::memory_order_relaxed);
+    sharedBpm.store (position.bpm, std::memory_order_relaxed);
+    sharedQuartersPerBar.store (position.quartersPerBar, std::memory_order_relaxed);
+    sequence.store (before + 2, std::memory_order_release);
+}
+
+PlayedPosition PlayedClock::published() const noexcept
+{
+    for (;;)
+    {
+        const auto before = sequence.load (std::memory_order_acquire);
+        PlayedPosition read;
+        read.quarters = sharedQuarters.load (std::memory_order_relaxed);
+        read.bars = sharedBars.load (std::memory_order_relaxed);
+        read.bpm = sharedBpm.load (std::memory_order_relaxed);
+        read.quartersPerBar = sharedQuartersPerBar.load (std::memory_order_relaxed);
+        std::atomic_thread_fence (std::memory_order_acquire);
+
+        if ((before & 1) == 0 && sequence.load (std::memory_order_relaxed) == before)
+            return read;
+    }
+}
+
+//============================================================================== history
+PlayedHistory::PlayedHistory (int capacity)
+    : events ((size_t) std::max (capacity, 1))
+{
+}
+
+void PlayedHistory::append (const PlayedEvent& event) noexcept
+{
+    const int capacity = (int) events.size();
+
+    if (count < capacity)
+    {
+        events[(size_t) ((first + count) % capacity)] = event;
+        ++count;
+        return;
+    }
+
+    pushedOut = true;
+    lastPushedOut = std::max (lastPushedOut, events[(size_t) first].quarter);
+    events[(size_t) first] = event;
+    first = (first + 1) % capacity;
+}
+
+void PlayedHistory::drain (PlayedEventQueue& queue, const PlayedPosition& position)
+{
+    const auto before = now;
+    now = position;
+
+    for (PlayedEvent event; queue.pop (event);)
+        append (event);
+
+    const auto dropped = queue.dropped();
+
+    if (dropped == droppedBefore)
+        return;
+
+    // The losses happened since the last drain, in the played time between the two.
+    losses.push_back ({ before.quarters, now.quarters, dropped - droppedBefore });
+    droppedBefore = dropped;
+
+    if (losses.size() > events.size())
+        losses.erase (losses.begin());
+}
+
+AsPlayedClip PlayedHistory::clip (int bars) const
+{
+    AsPlayedClip result;
+    result.bpm = std::max (now.bpm, slowestMidiFileTempo);
+
+    const double perBar = now.quartersPerBar;
+    const auto barOf = [this, perBar] (double quarter) { return now.bars - (now.quarters - quarter) / perBar; };
+    const auto quarterOf = [this, perBar] (double bar) { return now.quarters - (now.bars - bar) * perBar; };
+
+    // Bars from which the history lost nothing: the bar of the newest event it let go of is no
+    // longer whole.
+    constexpr double tolerance = 1.0e-9;
+    const double endBar = std::floor (now.bars + tolerance);
+    const double firstWholeBar = pushedOut ? std::floor (barOf (lastPushedOut) + tolerance) + 1.0 : std::max (0.0, std::ceil (barOf (0.0) - tolerance));
+    const double startBar = bars >= 1 ? std::max (endBar - bars, firstWholeBar) : firstWholeBar;
+
+    if (endBar <= startBar)
+        return result;
+
+    const double startQuarter = quarterOf (startBar);
+    const double endQuarter = quarterOf (endBar);
+    const auto tickOf = [startQuarter] (double quarter) { return (juce::int64) std::llround ((quarter - startQuarter) * ticksPerQuarterNote); };
+
+    result.bars = (int) (endBar - startBar);
+    result.endTick = tickOf (endQuarter);
+
+    std::vector<const PlayedEvent*> inClip;
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto tick = tickOf (at (i).quarter);
+
+        if (tick >= 0 && tick < result.endTick)
+            inClip.push_back (&at (i));
+    }
+
+    // A block's glide bends were recorded after the notes that follow them.
+    std::stable_sort (inClip.begin(), inClip.end(), [] (const PlayedEvent* a, const PlayedEvent* b) { return a->quarter < b->quarter; });
+
+    bool sounding[16][128] {};
+
+    for (const auto* event : inClip)
+    {
+        const juce::MidiMessage message (event->bytes[0], event->bytes[1], event->bytes[2]);
+        const int channel = event->bytes[0] & 0x0f;
+        const int note = event->bytes[1] & 0x7f;
+
+        if (message.isNoteOn())
+            sounding[channel][note] = true;
+        else if (message.isNoteOff() && ! std::exchange (sounding[channel][note], false))
+            continue;   // its note began before the clip
+
+        result.messages.push_back ({ tickOf (event->quarter), message });
+    }
+
+    for (int channel = 0; channel < 16; ++channel)
+        for (int note = 0; note < 128; ++note)
+            if (sounding[channel][note])
+                result.messages.push_back ({ result.endTick, juce::MidiMessage::noteOff (channel + 1, note) });
+
+    for (const auto& loss : losses)
+        if (loss.toQuarter > startQuarter && loss.fromQuarter < endQuarter)
+            result.lostEvents += loss.count;
+
+    return result;
+}
+
+juce::MemoryBlock AsPlayedClip::midiFileBytes() const
+{
+    if (lostEvents == 0)
+        return midiFileBytesAtTicks (messages, bpm, endTick);
+
+    auto withLoss = messages;
+    withLoss.insert (withLoss.begin(), { 0, juce::MidiMessage::textMetaEvent (1, playedRecording::lossText (lostEvents)) });
+    return midiFileBytesAtTicks (withLoss, bpm, endTick);
+}
+
+juce::String playedRecording::lossText (std::uint64_t lostEvents)
+{
+    return juce::String ((juce::int64) lostEvents) + (lostEvents == 1 ? " event" : " events")
+         + " played in these bars could not be recorded and are missing";
+}
+} // namespace quorva
