@@ -187,6 +187,17 @@ TEST (AudioThreadAllocations, NoneInAnyPlaybackScenario)
               q.host.processor.setGlobalValue (GlobalValueType::keyChannel, b / 25 % 3);
               q.bypassed = b % 17 == 16;
           } },
+        { "MOD lane gliding, its controller, channel and switches changing", 256,
+          [] (QuietHost& q) { setUpBusyPattern (q.host.processor); setUpModLane (q.host.processor); },
+          [] (QuietHost& q, int b)
+          {
+              auto& proc = q.host.processor;
+              proc.setGlobalValue (GlobalValueType::modController, 70 + b / 20 % 3);
+              proc.setGlobalValue (GlobalValueType::outputChannel, 1 + b / 30 % 2);
+              proc.setGlobalValue (GlobalValueType::modOut, b % 45 < 40);
+              proc.setGlobalValue (GlobalValueType::modGlide, b % 70 < 50);
+              q.host.playHead.playing = b % 60 < 55;
+          } },
         { "host automation", 512, {},
           [] (QuietHost& q, int b) { q.host.processor.getParameters()[b % numParameters]->setValue ((b % 10) / 10.0f); } },
     };
