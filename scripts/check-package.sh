@@ -6,7 +6,7 @@
 # - the unpacked bundles: the LV2 one through lv2ls and lv2info (LV2_PATH), both played by the
 #   unpacked quorva-render, which finds the VST3 module beside itself;
 # - the tarball's install.sh and uninstall.sh against temporary homes and a staging root, which
-#   they leave as they found them.
+#   they leave as they found them, also in the cases of scripts/install-script-checks.sh.
 # With --no-build it checks the artefacts scripts/package.sh made last.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -43,11 +43,8 @@ listing() {
     (cd "$1" && find . -mindepth 1 \( -type f -o -type l \) -printf '%M %p\n' | LC_ALL=C sort)
 }
 
-# The listing of a home or root to compare before and after: every entry with its kind and
-# permissions, and the size and link target of each file.
-state_of() {
-    (cd "$1" && find . -mindepth 1 \( -type d -printf '%M %p\n' \) -o -printf '%M %s %p %l\n' | LC_ALL=C sort)
-}
+# shellcheck source=install-script-checks.sh
+. scripts/install-script-checks.sh
 
 # Standard output of quorva-render, its events only (the header names the format's version).
 render_events() {
@@ -190,5 +187,7 @@ state_of "$home" > "$scratch/before"
 HOME="$home" "$unpacked/uninstall.sh" 2> "$scratch/refusal" && fail "uninstall.sh reported success with nothing installed"
 grep -q "nothing to remove" "$scratch/refusal" || fail "uninstall.sh gave no reason"
 state_of "$home" | diff -u "$scratch/before" - || fail "uninstall.sh changed a home it had not installed into"
+
+check_install_script_faults "$unpacked" "$scratch"
 
 echo "check-package: $deb and $tarball passed"

@@ -16,16 +16,40 @@ if [ ! -d "$here/lib/vst3/$vst3_name" ] || [ ! -d "$here/lib/lv2/$lv2_name" ]; t
     exit 1
 fi
 
-# The folders an earlier install created stay on record.
-created_folders="$(sed -n 's/^folder //p' "$manifest" 2>/dev/null || true)"
+# An install replaces a target by removing it first: a source that is its target, or lies inside
+# it, would be deleted. That happens when the archive was unpacked into the folder it installs into.
+refuse_source_in_target() {
+    target="$2/$(basename "$1")"
+    case "$(canonical "$1")/" in
+    "$(canonical "$target")"/*)
+        echo "install.sh: $1 is already where it would be installed ($target): this folder was unpacked into the" \
+             "folder that install.sh installs into. Unpack the archive somewhere else, /tmp for instance, and run" \
+             "its install.sh from there. Nothing was changed." >&2
+        exit 1 ;;
+    esac
+}
 
-# Creates a folder and each missing parent, noting every one it creates.
+for_each_item refuse_source_in_target
+
+# Each line goes into the manifest before what it names is made, so that uninstall.sh removes
+# what an install that stopped half way left. Lines for folders made before the manifest's own
+# folder exists wait until it does.
+unwritten=""
+record() {
+    if [ -d "$share_folder" ]; then
+        grep -Fqx -- "$1" "$manifest" 2>/dev/null || printf '%s\n' "$1" >> "$manifest"
+    else
+        unwritten="$unwritten$1
+"
+    fi
+}
+
+# Creates a folder and each missing parent, recording every one it creates.
 make_folder() {
     if [ ! -d "$1" ]; then
         make_folder "$(dirname "$1")"
+        record "folder $1"
         mkdir "$1"
-        created_folders="$created_folders
-$1"
     fi
 }
 
@@ -33,25 +57,18 @@ install_item() {
     source="$1" folder="$2"
     target="$folder/$(basename "$source")"
     make_folder "$folder"
+    record "item $target"
     rm -rf "$target"
     cp -R "$source" "$target"
     chmod -R u+rwX,go+rX,go-w "$target"
     echo "installed $target"
 }
 
-install_item "$here/lib/vst3/$vst3_name" "$vst3_folder"
-install_item "$here/lib/lv2/$lv2_name" "$lv2_folder"
-for tool in quorva-render quorva-snapshot; do
-    install_item "$here/bin/$tool" "$bin_folder"
-    install_item "$here/share/man/man1/$tool.1" "$man_folder"
+make_folder "$share_folder"
+printf '%s' "$unwritten" | while IFS= read -r line; do
+    record "$line"
 done
-install_item "$here/uninstall.sh" "$share_folder"
-install_item "$here/install-paths.sh" "$share_folder"
 
-{
-    printf '%s\n' "$created_folders" | sed -n 's/^\(.\)/folder \1/p'
-    installed_items | sed 's/^/item /'
-} > "$manifest.tmp"
-mv "$manifest.tmp" "$manifest"
+for_each_item install_item
 
 echo "QUORVA SEQ $package_version is installed; to remove it: $share_folder/uninstall.sh$system_option"

@@ -36,49 +36,29 @@ inline const Box savePreset { 385, 12, 58, 24 }, deletePreset { 447, 12, 58, 24 
 inline const Box about { 960, 12, 78, 26 }, makerLink { 18, 8, 132, 25 }, version { 905, 9, 45, 18 };
 inline const Box midiExport { 1048, 12, 200, 26 };
 
-//============================================================================== global, scale and generative
-inline const Box direction { 28, 97, 125, 25 }, rate { 163, 97, 80, 25 };
-inline const Box length { 253, 95, 145, 30 }, accentAmount { 408, 95, 120, 30 };
-inline const Box accentMode { 253, 142, 145, 24 }, mutate { 408, 141, 120, 25 };
-inline const Box scaleOn { 565, 96, 100, 28 }, root { 677, 97, 70, 25 }, scaleType { 755, 97, 229, 25 };
-inline const Box pitchRange { 1026, 78, 62, 88 }, randomize { 1094, 97, 100, 25 }, resetAll { 1204, 97, 110, 25 };
-inline const Box swing { 28, 141, 80, 26 }, humanize { 112, 141, 74, 26 }, outputChannel { 190, 142, 53, 24 };
+//============================================================================== spacing of the repeated controls
+constexpr int stageSpacing = 183, transposeStepSpacing = 82, chainStepSpacing = 123;
 
-//============================================================================== transpose
-inline Box transposeKnob (int k) noexcept           { return { 191 + 82 * k, 213, 60, 43 }; }
-inline Box transposeCell (int k) noexcept           { return { 183 + 82 * k, 208, 76, 50 }; }
-inline const Box transposeLength { 1065, 217, 105, 30 }, transposeRate { 1185, 219, 120, 25 };
+//============================================================================== generative buttons
+inline const Box mutate { 408, 141, 120, 25 }, randomize { 1094, 97, 100, 25 }, resetAll { 1204, 97, 110, 25 };
 
-//============================================================================== play: own clock and keys
-inline const Box clockSource { 1342, 91, 66, 24 }, run { 1412, 91, 62, 24 };
-inline const Box ownTempo { 1342, 134, 84, 26 }, latch { 1430, 136, 44, 22 };
-inline const Box keys { 1342, 179, 74, 24 }, keyChannel { 1420, 179, 54, 24 };
-inline const Box referenceKey { 1342, 222, 132, 26 };
+//============================================================================== transpose cells
+inline Box transposeCell (int k) noexcept           { return { 183 + transposeStepSpacing * k, 208, 76, 50 }; }
 
 //============================================================================== memory and chain
 inline Box memoryButton (int m) noexcept            { return { 123 + 48 * m, 304, 44, 25 }; }
 inline const Box memorySave { 419, 304, 70, 25 }, memoryClear { 419, 336, 70, 25 };
 inline const Box chainToggle { 123, 344, 105, 25 }, memoryCopy { 234, 344, 70, 25 }, memoryPaste { 310, 344, 70, 25 };
-inline Box chainStepCombo (int i) noexcept          { return { 508 + 123 * i, 319, 72, 23 }; }
-inline Box chainRepeatKnob (int i) noexcept         { return { 582 + 123 * i, 313, 32, 52 }; }
-inline Box chainCell (int i) noexcept               { return { 503 + 123 * i, 301, 117, 73 }; }
+inline const Box memoriesLabel { 30, 303, 100, 15 }, chainLabel { 30, 344, 100, 15 };
+inline Box chainStepCombo (int i) noexcept          { return { 508 + chainStepSpacing * i, 319, 72, 23 }; }
+inline Box chainRepeatKnob (int i) noexcept         { return { 582 + chainStepSpacing * i, 313, 32, 52 }; }
+inline Box chainCell (int i) noexcept               { return { 503 + chainStepSpacing * i, 301, 117, 73 }; }
 
 //============================================================================== stage columns
-inline int stageOffset (int s) noexcept             { return 183 * s; }
+inline int stageOffset (int s) noexcept             { return stageSpacing * s; }
 inline Box stageColumn (int s) noexcept             { return { 18 + stageOffset (s), 396, 176, 490 }; }
+inline Box stageTitle (int s) noexcept              { return { 18 + stageOffset (s), 403, 176, 20 }; }
 inline Box pitchSlider (int s) noexcept             { return { stageOffset (s) + 30, 439, 152, 125 }; }
-inline Box pulsesKnob (int s) noexcept              { return { stageOffset (s) + 30, 584, 70, 52 }; }
-inline Box probabilityKnob (int s) noexcept         { return { stageOffset (s) + 112, 584, 70, 52 }; }
-inline Box gateKnob (int s) noexcept                { return { stageOffset (s) + 30, 654, 70, 52 }; }
-inline Box ratchetKnob (int s) noexcept             { return { stageOffset (s) + 112, 654, 70, 52 }; }
-inline Box velocityKnob (int s) noexcept            { return { stageOffset (s) + 30, 724, 70, 52 }; }
-inline Box conditionCombo (int s) noexcept          { return { stageOffset (s) + 112, 738, 70, 24 }; }
-inline Box accentAmountKnob (int s) noexcept        { return { stageOffset (s) + 30, 794, 70, 52 }; }
-inline Box accentCycleKnob (int s) noexcept         { return { stageOffset (s) + 112, 794, 70, 52 }; }
-
-/** The five switches of a stage, left to right: ON/OFF, ACC, TIE, SLIDE, SKIP. */
-inline Box stageToggle (int s, int position) noexcept { return { stageOffset (s) + 22 + 34 * position, 855, 32, 22 }; }
-enum StageTogglePosition { onOffPosition, accentPosition, tiePosition, slidePosition, skipPosition };
 
 //============================================================================== logos, in window pixels
 Box makerLogoBounds (float scale) noexcept;

@@ -1,7 +1,6 @@
 #include "StageSequencerAudioProcessorEditor.h"
 
 #include "EditorLayout.h"
-#include "../state/GlobalFields.h"
 
 namespace quorva
 {
@@ -10,9 +9,6 @@ namespace
     const juce::Colour playingThumb { 0xffd2faff };
     const juce::Colour thumb { 0xff46bee6 };
     constexpr float playingChainStepAlpha = 1.0f, chainStepAlpha = 0.78f;
-
-    /** Model fractions shown as whole percent. */
-    double percent (float fraction) noexcept    { return std::round (fraction * 100.0); }
 }
 
 void StageSequencerAudioProcessorEditor::timerCallback()
@@ -34,63 +30,7 @@ void StageSequencerAudioProcessorEditor::timerCallback()
 void StageSequencerAudioProcessorEditor::refreshControlsFromModel()
 {
     const auto& m = processor.getModel();
-
-    for (int s = 0; s < stageCountMax; ++s)
-    {
-        const auto i = (size_t) s;
-        show (pitchSliders[i], m.pitch[s]);
-        show (pulsesKnobs[i], m.pulses[s]);
-        show (probabilityKnobs[i], percent (m.probability[s]));
-        show (gateKnobs[i], percent (m.gate[s]));
-        show (ratchetKnobs[i], m.ratchet[s]);
-        show (velocityKnobs[i], m.velocity[s]);
-
-        const bool on = m.on[s];
-        show (stageOnToggles[i], on);
-        showText (stageOnToggles[i], on ? "ON" : "OFF");
-        show (skipToggles[i], m.skip[s]);
-        show (accentToggles[i], m.accent[s]);
-        show (tieToggles[i], m.tie[s]);
-        show (slideToggles[i], m.slide[s]);
-        show (conditionCombos[i], conditionItemForCode (m.condition[s]));
-        show (accentAmountKnobs[i], m.accAmount[s]);
-        show (accentCycleKnobs[i], m.accCycles[s]);
-    }
-
-    show (directionCombo, m.direction + 1);
-    show (rateCombo, m.rate + 1);
-    show (lengthSlider, m.mainLength);
-    show (accentAmountSlider, m.accentAmount);
-    show (accentModeCombo, m.accumulatorMode + 1);
-    show (swingSlider, m.swing);
-    show (humanizeSlider, m.humanize);
-    show (outputChannelCombo, m.outputChannel);
-
-    show (clockCombo, m.clockSource + 1);
-    show (runButton, m.run);
-    showText (runButton, runButtonText (m.run));
-    show (ownTempoSlider, m.ownTempo);
-    show (latchToggle, m.latch);
-    show (keysCombo, m.keyMode + 1);
-    show (keyChannelCombo, m.keyChannel + 1);
-    show (referenceKeySlider, m.referenceKey);
-
-    for (int k = 0; k < stageCountMax; ++k)
-        show (transposeKnobs[(size_t) k], m.transposeSteps[k]);
-
-    show (transposeLengthSlider, m.transposeLength);
-    show (transposeRateCombo, m.transposeRate + 1);
-
-    show (scaleOnToggle, m.scaleQuantize);
-    show (rootCombo, m.scaleRoot + 1);
-    show (scaleCombo, m.scaleType + 1);
-
-    if (pitchRangeSlider.getMinValue() != m.pitchRangeLow || pitchRangeSlider.getMaxValue() != m.pitchRangeHigh)
-    {
-        // Both ends at once: an end set alone is held back by the other end's old value.
-        pitchRangeSlider.setMinAndMaxValues (m.pitchRangeLow, m.pitchRangeHigh, juce::dontSendNotification);
-        coverControl (pitchRangeSlider);
-    }
+    fieldControls.refresh (m, quietly);
 
     const auto filledSlots = processor.getMemoryMask();
 
@@ -98,56 +38,26 @@ void StageSequencerAudioProcessorEditor::refreshControlsFromModel()
     {
         auto& button = memoryButtons[(size_t) slot];
         const bool filled = (filledSlots & (1u << slot)) != 0;
-        showText (button, "M" + juce::String (slot + 1) + (filled ? " *" : ""));
-        show (button, slot == selectedMemorySlot);
+        quietly.showText (button, "M" + juce::String (slot + 1) + (filled ? " *" : ""));
+        quietly.show (button, slot == selectedMemorySlot);
     }
 
-    show (chainToggle, m.memoryChainEnabled);
+    quietly.show (chainToggle, m.memoryChainEnabled);
 
     for (int i = 0; i < stageCountMax; ++i)
     {
-        show (chainStepCombos[(size_t) i], chainItemForSlot (m.chainSlot[i]));
-        show (chainRepeatKnobs[(size_t) i], juce::jlimit (1, 8, (int) m.chainRepeats[i]));
+        quietly.show (chainStepCombos[(size_t) i], chainItemForSlot (m.chainSlot[i]));
+        quietly.show (chainRepeatKnobs[(size_t) i], juce::jlimit (1, 8, (int) m.chainRepeats[i]));
     }
 }
 
 void StageSequencerAudioProcessorEditor::refreshEnabledStates()
 {
     const auto& m = processor.getModel();
-    const int length = display.mainLength;
+    fieldControls.refreshEditable (m, quietly);
 
     for (int s = 0; s < stageCountMax; ++s)
-    {
-        const auto i = (size_t) s;
-        const bool editable = s < length;
-
-        for (juce::Component* c : { (juce::Component*) &pitchSliders[i], (juce::Component*) &pulsesKnobs[i],
-                                    (juce::Component*) &probabilityKnobs[i], (juce::Component*) &gateKnobs[i],
-                                    (juce::Component*) &ratchetKnobs[i], (juce::Component*) &velocityKnobs[i],
-                                    (juce::Component*) &stageOnToggles[i], (juce::Component*) &skipToggles[i],
-                                    (juce::Component*) &accentToggles[i], (juce::Component*) &tieToggles[i],
-                                    (juce::Component*) &slideToggles[i], (juce::Component*) &conditionCombos[i],
-                                    (juce::Component*) &accentAmountKnobs[i], (juce::Component*) &accentCycleKnobs[i] })
-            showEnabled (*c, editable);
-
-        showThumbColour (pitchSliders[i], s == display.playingStage && editable ? playingThumb : thumb);
-    }
-
-    const int transposeLength = m.transposeLength;
-
-    for (int k = 0; k < stageCountMax; ++k)
-        showEnabled (transposeKnobs[(size_t) k], transposeLength > k);
-
-    showEnabled (rootCombo, m.scaleQuantize);
-    showEnabled (scaleCombo, m.scaleQuantize);
-
-    // The own tempo acts only with Clock "Own", the key settings only with Keys on. PLAY/STOP and
-    // LATCH stay switchable (a disabled switch would look the same, yet ignore clicks): they act
-    // once the clock and key modes use them.
-    const bool keysOn = m.keyMode != keysOff;
-    showEnabled (ownTempoSlider, m.clockSource == clockOwn);
-    showEnabled (keyChannelCombo, keysOn);
-    showEnabled (referenceKeySlider, keysOn);
+        quietly.showThumbColour (pitchSliders[(size_t) s], s == display.playingStage && s < display.mainLength ? playingThumb : thumb);
 
     const bool chainOn = m.memoryChainEnabled;
     const int chainStep = processor.getPlaybackState().chainPlayingStep;
@@ -156,10 +66,10 @@ void StageSequencerAudioProcessorEditor::refreshEnabledStates()
     {
         const auto index = (size_t) i;
         const float alpha = chainOn && i == chainStep ? playingChainStepAlpha : chainStepAlpha;
-        showEnabled (chainStepCombos[index], chainOn);
-        showEnabled (chainRepeatKnobs[index], chainOn && m.chainSlot[i] >= 1);
-        showAlpha (chainStepCombos[index], alpha);
-        showAlpha (chainRepeatKnobs[index], alpha);
+        quietly.showEnabled (chainStepCombos[index], chainOn);
+        quietly.showEnabled (chainRepeatKnobs[index], chainOn && m.chainSlot[i] >= 1);
+        quietly.showAlpha (chainStepCombos[index], alpha);
+        quietly.showAlpha (chainRepeatKnobs[index], alpha);
     }
 }
 
@@ -227,73 +137,8 @@ void StageSequencerAudioProcessorEditor::repaintChangedDisplay (const PlaybackDi
     }
 }
 
-//============================================================================== quiet control updates
-// Each sets a control without notification only when its state differs, and then repaints the
-// control's whole window area: the toolkit rounds a scaled child's repaint area to whole pixels
-// and would leave the antialiased pixels at its edges as they were.
-void StageSequencerAudioProcessorEditor::show (juce::Slider& slider, double value)
-{
-    if (slider.getValue() != value)
-    {
-        slider.setValue (value, juce::dontSendNotification);
-        coverControl (slider);
-    }
-}
-
-void StageSequencerAudioProcessorEditor::show (juce::ComboBox& combo, int itemId)
-{
-    if (combo.getSelectedId() != itemId)
-    {
-        combo.setSelectedId (itemId, juce::dontSendNotification);
-        coverControl (combo);
-    }
-}
-
-void StageSequencerAudioProcessorEditor::show (juce::Button& button, bool on)
-{
-    if (button.getToggleState() != on)
-    {
-        button.setToggleState (on, juce::dontSendNotification);
-        coverControl (button);
-    }
-}
-
-void StageSequencerAudioProcessorEditor::showText (juce::Button& button, const juce::String& text)
-{
-    if (button.getButtonText() != text)
-    {
-        button.setButtonText (text);
-        coverControl (button);
-    }
-}
-
-void StageSequencerAudioProcessorEditor::showEnabled (juce::Component& control, bool enabled)
-{
-    if (control.isEnabled() != enabled)
-    {
-        control.setEnabled (enabled);
-        coverControl (control);
-    }
-}
-
-void StageSequencerAudioProcessorEditor::showAlpha (juce::Component& control, float alpha)
-{
-    if (std::abs (control.getAlpha() - alpha) > 0.5f / 255.0f)   // the toolkit keeps alpha as a byte
-    {
-        control.setAlpha (alpha);
-        coverControl (control);
-    }
-}
-
-void StageSequencerAudioProcessorEditor::showThumbColour (juce::Slider& slider, juce::Colour colour)
-{
-    if (slider.findColour (juce::Slider::thumbColourId) != colour)
-    {
-        slider.setColour (juce::Slider::thumbColourId, colour);
-        coverControl (slider);
-    }
-}
-
+/** Repaints a control's whole window area: the toolkit rounds a scaled child's repaint area to whole
+    pixels and would leave the antialiased pixels at its edges as they were. */
 void StageSequencerAudioProcessorEditor::coverControl (juce::Component& control)
 {
     repaintDesignArea (control.getBounds());

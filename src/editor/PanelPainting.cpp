@@ -64,28 +64,17 @@ namespace
                        juce::Justification::centredLeft);
     }
 
-    /** A stage column's outline, title and row labels; its fill is part of the backdrop. */
+    /** A stage column's outline and title; its fill is part of the backdrop. */
     void drawStageColumn (juce::Graphics& g, TextLayoutCache& text, const PanelFonts& fonts, int s)
     {
         const auto column = layout::stageColumn (s).toFloat();
-        const float x = column.getX();
 
         g.setColour (outline);
         drawRoundedOutline (g, column, panelCorner, 1.0f);
 
         g.setColour (juce::Colours::white);
         g.setFont (fonts.stageTitle);
-        text.drawText (g, "STAGE " + juce::String (s + 1), Area (x, 403, 176, 20), juce::Justification::centred);
-
-        g.setColour (labelColour);
-        drawLabel (g, text, "PITCH", { x, 427, 176, 13 }, fonts.smallLabel);
-
-        const std::tuple<const char*, float, float> rowLabels[] = {
-            { "PULSES", 0, 570 }, { "PROB", 88, 570 }, { "GATE", 0, 640 }, { "RATCHET", 88, 640 },
-            { "VELOCITY", 0, 710 }, { "CONDITION", 88, 710 }, { "ACC AMT", 0, 780 }, { "ACC CYC", 88, 780 } };
-
-        for (const auto& [label, dx, y] : rowLabels)
-            drawLabel (g, text, label, { x + dx, y, 88, 12 }, fonts.smallLabel);
+        text.drawText (g, "STAGE " + juce::String (s + 1), layout::stageTitle (s).toFloat(), juce::Justification::centred);
     }
 }
 
@@ -138,34 +127,14 @@ void StageSequencerAudioProcessorEditor::paintStaticLayer (juce::Graphics& g) co
     drawSection (g, panelText, fonts, layout::scaleSection.toFloat(), "SCALE / GENERATIVE");
     drawSection (g, panelText, fonts, layout::pitchRangeSection.toFloat(), "PITCH RANGE");
 
-    g.setColour (labelColour);
-    const std::pair<const char*, Area> controlLabels[] = {
-        { "DIRECTION", { 28, 78, 125, 15 } }, { "RATE", { 163, 78, 80, 15 } }, { "LENGTH", { 253, 78, 145, 15 } },
-        { "ACCENT +", { 408, 78, 120, 15 } }, { "ACC MODE", { 253, 125, 145, 15 } }, { "ROOT", { 677, 78, 70, 15 } },
-        { "SCALE", { 755, 78, 234, 15 } }, { "SWING", { 28, 125, 80, 15 } }, { "HUMANIZE", { 112, 125, 74, 15 } },
-        { "MIDI CH", { 190, 125, 53, 15 } } };
-
-    for (const auto& [label, area] : controlLabels)
-        drawLabel (g, panelText, label, area, fonts.label);
-
     drawSection (g, panelText, fonts, layout::playSection.toFloat(), "PLAY");
-    g.setColour (labelColour);
-    const std::pair<const char*, Area> playLabels[] = {
-        { "CLOCK", { 1342, 76, 66, 15 } }, { "OWN TEMPO", { 1342, 119, 84, 15 } }, { "KEYS", { 1342, 164, 74, 15 } },
-        { "KEY CH", { 1420, 164, 54, 15 } }, { "REF KEY", { 1342, 207, 132, 15 } } };
-
-    for (const auto& [label, area] : playLabels)
-        drawLabel (g, panelText, label, area, fonts.label);
-
     drawSection (g, panelText, fonts, layout::transposeSection.toFloat(), "TRANSPOSE SEQUENCER");
-    g.setColour (labelColour);
-    drawLabel (g, panelText, "LENGTH", { 1070, 201, 100, 15 }, fonts.label);
-    drawLabel (g, panelText, "RATE", { 1190, 201, 120, 15 }, fonts.label);
-
     drawSection (g, panelText, fonts, layout::memorySection.toFloat(), "MEMORY / PATTERN CHAIN");
+
     g.setColour (labelColour);
-    drawLabel (g, panelText, "MEMORIES", { 30, 303, 100, 15 }, fonts.label, juce::Justification::centredLeft);
-    drawLabel (g, panelText, "CHAIN", { 30, 344, 100, 15 }, fonts.label, juce::Justification::centredLeft);
+    fieldControls.paintLabels (g, panelText, fonts.label, fonts.smallLabel);
+    drawLabel (g, panelText, "MEMORIES", layout::memoriesLabel.toFloat(), fonts.label, juce::Justification::centredLeft);
+    drawLabel (g, panelText, "CHAIN", layout::chainLabel.toFloat(), fonts.label, juce::Justification::centredLeft);
 
     for (int s = 0; s < stageCountMax; ++s)
         drawStageColumn (g, panelText, fonts, s);

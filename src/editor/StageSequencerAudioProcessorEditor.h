@@ -1,5 +1,7 @@
 #pragma once
 
+#include "EditorControls.h"
+#include "FieldControls.h"
 #include "PlaybackDisplay.h"
 #include "UserFolders.h"
 #include "actions/AboutBox.h"
@@ -28,7 +30,8 @@ class StageSequencerAudioProcessorEditor : public juce::AudioProcessorEditor,
 {
 public:
     explicit StageSequencerAudioProcessorEditor (StageSequencerAudioProcessor& processor,
-                                                 UserFolders folders = UserFolders::standard());
+                                                 UserFolders folders = UserFolders::standard(),
+                                                 ControlTable controls = editorControls());
     ~StageSequencerAudioProcessorEditor() override;
 
     void paint (juce::Graphics& g) override;
@@ -60,31 +63,49 @@ public:
     AboutBox aboutBox { aboutButton, makerLinkButton };
     MidiExportControl midiExport { processor, folders };
 
-    PerStage<juce::Slider> pitchSliders, pulsesKnobs, probabilityKnobs, gateKnobs, ratchetKnobs, velocityKnobs;
-    PerStage<ResettableToggleButton> stageOnToggles, skipToggles, accentToggles, tieToggles, slideToggles;
-    PerStage<ResettableComboBox> conditionCombos;
-    PerStage<juce::Slider> accentAmountKnobs, accentCycleKnobs;
+    /** The field controls, made from the control table. */
+    FieldControls fieldControls;
 
-    ResettableComboBox directionCombo, rateCombo;
-    juce::Slider lengthSlider, accentAmountSlider;
-    ResettableComboBox accentModeCombo;
-    juce::TextButton mutateButton;
-    PerStage<juce::Slider> transposeKnobs;
-    juce::Slider transposeLengthSlider;
-    ResettableComboBox transposeRateCombo;
-    ResettableToggleButton scaleOnToggle;
-    ResettableComboBox rootCombo, scaleCombo;
-    ResettableRangeSlider pitchRangeSlider;
-    juce::TextButton randomButton, resetAllButton;
-    juce::Slider swingSlider, humanizeSlider;
-    ResettableComboBox outputChannelCombo;
+    // The table's controls that the editor's own code and its callers address by name.
+    ControlCopies<juce::Slider> pitchSliders = fieldControls.copiesOf<juce::Slider> (fieldPitch);
+    ControlCopies<juce::Slider> pulsesKnobs = fieldControls.copiesOf<juce::Slider> (fieldPulses);
+    ControlCopies<juce::Slider> probabilityKnobs = fieldControls.copiesOf<juce::Slider> (fieldProbability);
+    ControlCopies<juce::Slider> gateKnobs = fieldControls.copiesOf<juce::Slider> (fieldGate);
+    ControlCopies<juce::Slider> ratchetKnobs = fieldControls.copiesOf<juce::Slider> (fieldRatchet);
+    ControlCopies<juce::Slider> velocityKnobs = fieldControls.copiesOf<juce::Slider> (fieldVelocity);
+    ControlCopies<ResettableToggleButton> stageOnToggles = fieldControls.copiesOf<ResettableToggleButton> (fieldOn);
+    ControlCopies<ResettableToggleButton> skipToggles = fieldControls.copiesOf<ResettableToggleButton> (fieldSkip);
+    ControlCopies<ResettableToggleButton> accentToggles = fieldControls.copiesOf<ResettableToggleButton> (fieldAccent);
+    ControlCopies<ResettableToggleButton> tieToggles = fieldControls.copiesOf<ResettableToggleButton> (fieldTie);
+    ControlCopies<ResettableToggleButton> slideToggles = fieldControls.copiesOf<ResettableToggleButton> (fieldSlide);
+    ControlCopies<ResettableComboBox> conditionCombos = fieldControls.copiesOf<ResettableComboBox> (fieldCondition);
+    ControlCopies<juce::Slider> accentAmountKnobs = fieldControls.copiesOf<juce::Slider> (fieldAccAmount);
+    ControlCopies<juce::Slider> accentCycleKnobs = fieldControls.copiesOf<juce::Slider> (fieldAccCycles);
+    ControlCopies<juce::Slider> transposeKnobs = fieldControls.copiesOf<juce::Slider> (transposeStepField);
 
-    ResettableComboBox clockCombo;
-    ResettableToggleButton runButton;
-    juce::Slider ownTempoSlider;
-    ResettableToggleButton latchToggle;
-    ResettableComboBox keysCombo, keyChannelCombo;
-    juce::Slider referenceKeySlider;
+    ResettableComboBox& directionCombo = fieldControls.of<ResettableComboBox> (directionField);
+    ResettableComboBox& rateCombo = fieldControls.of<ResettableComboBox> (rateField);
+    juce::Slider& lengthSlider = fieldControls.of<juce::Slider> (mainLengthField);
+    juce::Slider& accentAmountSlider = fieldControls.of<juce::Slider> (accentAmountField);
+    ResettableComboBox& accentModeCombo = fieldControls.of<ResettableComboBox> (accumulatorModeField);
+    juce::Slider& transposeLengthSlider = fieldControls.of<juce::Slider> (transposeLengthField);
+    ResettableComboBox& transposeRateCombo = fieldControls.of<ResettableComboBox> (transposeRateField);
+    ResettableToggleButton& scaleOnToggle = fieldControls.of<ResettableToggleButton> (scaleQuantizeField);
+    ResettableComboBox& rootCombo = fieldControls.of<ResettableComboBox> (scaleRootField);
+    ResettableComboBox& scaleCombo = fieldControls.of<ResettableComboBox> (scaleTypeField);
+    ResettableRangeSlider& pitchRangeSlider = fieldControls.of<ResettableRangeSlider> (pitchRangeLowField);
+    juce::Slider& swingSlider = fieldControls.of<juce::Slider> (swingField);
+    juce::Slider& humanizeSlider = fieldControls.of<juce::Slider> (humanizeField);
+    ResettableComboBox& outputChannelCombo = fieldControls.of<ResettableComboBox> (outputChannelField);
+    ResettableComboBox& clockCombo = fieldControls.of<ResettableComboBox> (clockSourceField);
+    ResettableToggleButton& runButton = fieldControls.of<ResettableToggleButton> (runField);
+    juce::Slider& ownTempoSlider = fieldControls.of<juce::Slider> (ownTempoField);
+    ResettableToggleButton& latchToggle = fieldControls.of<ResettableToggleButton> (latchField);
+    ResettableComboBox& keysCombo = fieldControls.of<ResettableComboBox> (keyModeField);
+    ResettableComboBox& keyChannelCombo = fieldControls.of<ResettableComboBox> (keyChannelField);
+    juce::Slider& referenceKeySlider = fieldControls.of<juce::Slider> (referenceKeyField);
+
+    juce::TextButton mutateButton, randomButton, resetAllButton;
 
     std::array<juce::TextButton, numMemorySlots> memoryButtons;
     juce::TextButton memorySaveButton, memoryClearButton, memoryCopyButton, memoryPasteButton;
@@ -99,19 +120,13 @@ public:
 private:
     //============================================================================== construction
     void configureHeader();
-    void configureGlobalControls();
-    void configurePlayPanel();
-    void configureTransposeKnobs();
-    void configureStageControls (int stage);
+    void configureGenerativeButtons();
     void configureMemoryPanel();
     void moveControlsIntoScaledContent();
     void loadLogos();
 
     //============================================================================== bindings (actions/)
-    void bindGlobalControls();
-    void bindPlayPanel();
-    void bindTransposeKnob (int step);
-    void bindStageControls (int stage);
+    void bindGenerativeButtons();
     void bindMemoryPanel();
     void selectMemorySlot (int slot);
     void copySelectedMemory();
@@ -122,13 +137,6 @@ private:
     void refreshEnabledStates();
     void repaintChangedDisplay (const PlaybackDisplay& previous);
     void repaintDesignArea (juce::Rectangle<int> designArea);
-    void show (juce::Slider& slider, double value);
-    void show (juce::ComboBox& combo, int itemId);
-    void show (juce::Button& button, bool on);
-    void showText (juce::Button& button, const juce::String& text);
-    void showEnabled (juce::Component& control, bool enabled);
-    void showAlpha (juce::Component& control, float alpha);
-    void showThumbColour (juce::Slider& slider, juce::Colour colour);
     void coverControl (juce::Component& control);
     PlaybackDisplay readPlaybackDisplay() const;
 
@@ -138,6 +146,7 @@ private:
     const juce::Image& staticLayerFor (float physicalScale);
 
     juce::SharedResourcePointer<juce::TooltipWindow> tooltipWindow;
+    QuietUpdates quietly { [this] (juce::Component& control) { coverControl (control); } };
     PlaybackDisplay display;
     mutable TextLayoutCache panelText;
     juce::Image staticLayer;

@@ -205,41 +205,33 @@ TEST_F (ControlBindingTest, StageOffTextChangesAtOnceAndRangeSendsBothEnds)
 }
 
 // Host automation, a preset or a state load changes the model behind the editor's back: each control
-// shows its parameter's new value after one refresh. The table lists every control that shows a
-// value; a control added to the editor without a row here fails the test.
+// shows its parameter's new value after one refresh. The control table and the hand-made chain
+// controls are every control that shows a value; a control added to the editor otherwise fails the test.
 TEST_F (ControlBindingTest, EveryControlShowsAnOutsideChangeAfterOneRefresh)
 {
     const auto& e = *editor;
     namespace P = ParameterIndex;
 
-    std::vector<ShownParameter> table {
-        { &e.directionCombo, P::direction }, { &e.rateCombo, P::rate }, { &e.lengthSlider, P::length },
-        { &e.accentAmountSlider, P::accentAmount }, { &e.accentModeCombo, P::accumulatorMode },
-        { &e.scaleOnToggle, P::scaleOn }, { &e.rootCombo, P::scaleRoot }, { &e.scaleCombo, P::scaleType },
-        { &e.pitchRangeSlider, P::pitchRangeLow, 0, Shows::lowEnd }, { &e.pitchRangeSlider, P::pitchRangeHigh, 0, Shows::highEnd },
-        { &e.transposeLengthSlider, P::transposeLength }, { &e.transposeRateCombo, P::transposeRate }, { &e.chainToggle, P::chainOn },
-        { &e.swingSlider, P::swing }, { &e.humanizeSlider, P::humanize }, { &e.outputChannelCombo, P::outputChannel },
-        { &e.clockCombo, P::playClock }, { &e.runButton, P::playRun }, { &e.ownTempoSlider, P::playTempo },
-        { &e.keysCombo, P::playKeys }, { &e.keyChannelCombo, P::playKeyChannel }, { &e.referenceKeySlider, P::playReferenceKey },
-        { &e.latchToggle, P::playLatch },
-    };
+    std::vector<ShownParameter> table { { &e.chainToggle, P::chainOn } };
+    const auto& rows = e.fieldControls.getRows();
+
+    for (size_t r = 0; r < rows.size(); ++r)
+    {
+        for (int i = 0; i < rows[r].field.copies; ++i)
+        {
+            const auto* control = &e.fieldControls.control (r, i);
+            const bool range = rows[r].high.exists();
+            table.push_back ({ control, rows[r].field.hostParameter (i), i, range ? Shows::lowEnd : Shows::value });
+
+            if (range)
+                table.push_back ({ control, rows[r].high.hostParameter (i), i, Shows::highEnd });
+        }
+    }
 
     for (int s = 0; s < stageCountMax; ++s)
     {
-        const auto i = (size_t) s;
-        const std::pair<const juce::Component*, StageField> stageControls[] = {
-            { &e.pitchSliders[i], fieldPitch }, { &e.pulsesKnobs[i], fieldPulses }, { &e.probabilityKnobs[i], fieldProbability },
-            { &e.gateKnobs[i], fieldGate }, { &e.ratchetKnobs[i], fieldRatchet }, { &e.velocityKnobs[i], fieldVelocity },
-            { &e.conditionCombos[i], fieldCondition }, { &e.accentAmountKnobs[i], fieldAccAmount },
-            { &e.accentCycleKnobs[i], fieldAccCycles }, { &e.stageOnToggles[i], fieldOn }, { &e.accentToggles[i], fieldAccent },
-            { &e.tieToggles[i], fieldTie }, { &e.slideToggles[i], fieldSlide }, { &e.skipToggles[i], fieldSkip } };
-
-        for (const auto& [control, field] : stageControls)
-            table.push_back ({ control, P::stage (s, field), s });
-
-        table.push_back ({ &e.transposeKnobs[i], P::transposeStep (s), s });
-        table.push_back ({ &e.chainStepCombos[i], P::chainMemory (s), s });
-        table.push_back ({ &e.chainRepeatKnobs[i], P::chainRepeats (s), s });
+        table.push_back ({ &e.chainStepCombos[(size_t) s], P::chainMemory (s), s });
+        table.push_back ({ &e.chainRepeatKnobs[(size_t) s], P::chainRepeats (s), s });
     }
 
     // The preset list, the memory slot buttons and the MIDI export's bar count show no parameter: the
@@ -440,5 +432,45 @@ TEST_F (ControlBindingTest, OutOfRangeStoredValuesShowTheirNearestItem)
     EXPECT_EQ (conditionItemForCode (-1), 1);
     EXPECT_EQ (chainItemForSlot (9), 7);
     EXPECT_EQ (chainItemForSlot (-3), 1);
+}
+} // namespace quorva::test
+
+namespace quorva::test
+{
+// A control for a field is one row of the control table: made, laid out, labelled, refreshed, bound
+// and given its tip from that row alone. The chain switch is hand-made, so the table has no row for it.
+TEST_F (ControlBindingTest, ARowAddedToTheTableMakesAWorkingControl)
+{
+    const layout::Box box { 1130, 140, 60, 22 };
+    const char* const tip = "Chain - a second switch for it";
+    auto rows = editorControls();
+    rows.push_back (ControlRow (ControlKind::toggle, globalValue (memoryChainEnabledField), EditorPanel::pitchRange, box, tip)
+                        .caption ("CHAIN"));
+
+    editor.reset();
+    editor = std::make_unique<StageSequencerAudioProcessorEditor> (host.processor, temp.folders, rows);
+    editor->setVisible (true);
+    tick();
+
+    auto& added = editor->fieldControls.of<ResettableToggleButton> (memoryChainEnabledField);
+    EXPECT_EQ (added.getParentComponent(), &editor->scaledContent);
+    EXPECT_TRUE (added.isVisible());
+    EXPECT_EQ (added.getBounds(), box);
+    EXPECT_EQ (added.getButtonText(), "CHAIN");
+    EXPECT_EQ (added.getTooltip(), tip);
+
+    auto* chainOn = dynamic_cast<juce::RangedAudioParameter*> (processor().getParameters()[ParameterIndex::chainOn]);
+    chainOn->setValueNotifyingHost (1.0f);
+    host.processBlock (64);
+    tick();
+    EXPECT_TRUE (added.getToggleState());
+
+    GestureCounter counter;
+    processor().addListener (&counter);
+    click (added);
+    processor().removeListener (&counter);
+    EXPECT_FALSE (model().memoryChainEnabled.load());
+    EXPECT_EQ (parameterValue (ParameterIndex::chainOn), 0.0f);
+    EXPECT_EQ (counter.gestures, 1);
 }
 } // namespace quorva::test

@@ -4,6 +4,8 @@
 #include "GuiTestSupport.h"
 #include "editor/UiSettings.h"
 #include "editor/actions/MidiExport.h"
+#include "editor/actions/PresetLibrary.h"
+#include "editor/actions/SafeFileIO.h"
 #include "processor/MidiFileWriter.h"
 #include "state/GlobalFields.h"
 #include "support/BusyPattern.h"
@@ -201,6 +203,7 @@ TEST (MidiExport, NamesTheFileAfterThePreset)
     const std::pair<const char*, const char*> names[] {
         { "", "QUORVA SEQ.mid" }, { "   ", "QUORVA SEQ.mid" }, { "Acid Line", "Acid Line.mid" },
         { " Bass: A/B? ", "Bass_ A_B_.mid" }, { "Ends in dots..", "Ends in dots.mid" },
+        { "~", "~.mid" }, { "..", "QUORVA SEQ.mid" }, { "~/x", "~_x.mid" },
     };
 
     for (const auto& [preset, file] : names)
@@ -209,7 +212,7 @@ TEST (MidiExport, NamesTheFileAfterThePreset)
     const std::pair<const char*, const char*> chosen[] {
         { "/clips/groove", "/clips/groove.mid" }, { "/clips/groove.mid", "/clips/groove.mid" },
         { "/clips/LOUD.MID", "/clips/LOUD.MID" }, { "/clips/groove.midi", "/clips/groove.midi.mid" },
-        { "/clips/take.mid.txt", "/clips/take.mid.txt.mid" },
+        { "/clips/take.mid.txt", "/clips/take.mid.txt.mid" }, { "/clips/~groove", "/clips/~groove.mid" },
     };
 
     for (const auto& [file, written] : chosen)
@@ -370,6 +373,51 @@ TEST_F (MidiExportWindowTest, AFailedWriteWarnsAndLeavesNoFile)
     ::chmod (readOnly.getFullPathName().toRawUTF8(), 0755);
 }
 
+// A preset name is a file name taken literally, whatever it starts with and however long it is.
+TEST_F (MidiExportWindowTest, SavesAndDragsClipsOfAnyPresetNameWhereTheyBelong)
+{
+    // 2 four-byte and 78 three-byte characters: 242 bytes, as long as a preset name gets.
+    const auto longest = juce::String::repeatedString (juce::CharPointer_UTF8 ("\xf0\x9d\x84\x9e"), 2)
+                       + juce::String::repeatedString (juce::CharPointer_UTF8 ("\xe2\x82\xac"), 78);
+    ASSERT_EQ (longest.getNumBytesAsUTF8(), 242u);
+    ASSERT_EQ (PresetLibrary::sanitisePresetName (longest), longest);
+
+    const std::pair<juce::String, juce::String> cases[] {
+        { "~", "~.mid" }, { "~Acid", "~Acid.mid" }, { "~/clips", "~_clips.mid" }, { "..", "QUORVA SEQ.mid" },
+        { "../../up", ".._.._up.mid" }, { "/root", "_root.mid" }, { longest, longest + ".mid" },
+    };
+
+    for (const auto& [preset, fileName] : cases)
+    {
+        SCOPED_TRACE (fileName);
+        host.processor.setCurrentPresetName (preset);
+        const auto bytes = expectedBytes();
+
+        const auto dragged = control->writeDragFile();
+        EXPECT_EQ (dragged.getFileName(), fileName);
+        EXPECT_EQ (dragged.getParentDirectory().getParentDirectory(), folders.exportCacheFolder);
+        EXPECT_EQ (contentOf (dragged), bytes);
+
+        const auto saved = literalChildFile (folders.exportFolder, fileName);
+        control->saveChosenFile (saved);
+        EXPECT_EQ (contentOf (saved), bytes);
+        EXPECT_TRUE (warnings().isEmpty());
+    }
+
+    EXPECT_EQ (folders.exportFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 7);
+    EXPECT_EQ (folders.exportCacheFolder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 7);
+}
+
+TEST_F (MidiExportWindowTest, AFailedDragWriteWarns)
+{
+    ASSERT_TRUE (folders.exportCacheFolder.getParentDirectory().createDirectory());
+    ASSERT_TRUE (folders.exportCacheFolder.replaceWithText ("not a folder"));
+
+    EXPECT_EQ (control->writeDragFile(), juce::File());
+    EXPECT_EQ (warnings(), juce::StringArray ("QUORVA SEQ. The MIDI file for the drag could not be written."));
+    EXPECT_EQ (folders.exportCacheFolder.loadFileAsString(), "not a folder");
+}
+
 TEST_F (MidiExportWindowTest, DraggingOffTheButtonHandsOverAFileInTheCacheFolder)
 {
     control->barsCombo.setSelectedId (16, juce::sendNotificationSync);
@@ -405,7 +453,7 @@ TEST_F (MidiExportWindowTest, DraggingOffTheButtonHandsOverAFileInTheCacheFolder
     EXPECT_EQ (MidiExportControl (host.processor, folders, false).getBars(), 16);
 }
 
-TEST (MidiExport, DragExportsKeepTheLastTwentyAndNothingElseIsRemoved)
+TEST (MidiExport, DragExportsKeepTheLastTwentyAndAWeeksWorthAndNothingElseIsRemoved)
 {
     TemporaryFolder temporary;
     const auto cache = temporary.folder.getChildFile ("MIDI Exports");
@@ -416,17 +464,36 @@ TEST (MidiExport, DragExportsKeepTheLastTwentyAndNothingElseIsRemoved)
     ASSERT_TRUE (outside.createSymbolicLink (cache.getChildFile ("export-0000000000000001"), false));
 
     const juce::MemoryBlock bytes ("MThd", 4);
+    const juce::Time start (2026, 4, 1, 12, 0);
     juce::Array<juce::File> written;
-
-    for (int i = 0; i < 25; ++i)
+    const auto exportAt = [&] (juce::Time now)
     {
-        written.add (midiExport::writeDragExport (cache, "Clip " + juce::String (i) + ".mid", bytes));
-        ASSERT_TRUE (written.getLast().existsAsFile()) << i;
+        written.add (midiExport::writeDragExport (cache, "Clip " + juce::String (written.size()) + ".mid", bytes, now));
         EXPECT_EQ (contentOf (written.getLast()), bytes);
-    }
+    };
+    const auto expectKept = [&] (std::function<bool (int)> kept)
+    {
+        for (int i = 0; i < written.size(); ++i)
+            EXPECT_EQ (written[i].existsAsFile(), kept (i)) << i;
+    };
 
+    // Within a week nothing goes, however many.
     for (int i = 0; i < 25; ++i)
-        EXPECT_EQ (written[i].existsAsFile(), i >= 5) << i;
+        exportAt (start + juce::RelativeTime::minutes (i));
+
+    expectKept ([] (int) { return true; });
+
+    // A week on, those beyond the last 20 go.
+    exportAt (start + juce::RelativeTime::days (8));
+    expectKept ([] (int i) { return i >= 6; });
+
+    // A clock set back a year neither removes the new export nor makes the others look old.
+    exportAt (start - juce::RelativeTime::days (365));
+    expectKept ([] (int i) { return i >= 6; });
+
+    // Set right again, it is still among the last 20 by the order the exports were made in.
+    exportAt (start + juce::RelativeTime::days (9));
+    expectKept ([] (int i) { return i >= 8; });
 
     EXPECT_TRUE (cache.getChildFile ("export-0000000000000001").isSymbolicLink());
     EXPECT_TRUE (cache.getChildFile ("notes.txt").existsAsFile());
@@ -436,5 +503,27 @@ TEST (MidiExport, DragExportsKeepTheLastTwentyAndNothingElseIsRemoved)
     // No cache folder, nothing to write: no file.
     EXPECT_EQ (midiExport::writeDragExport ({}, "Clip.mid", bytes), juce::File());
     EXPECT_EQ (midiExport::writeDragExport (cache, "Clip.mid", {}), juce::File());
+}
+
+// Folders named after the time they were made, by an earlier version or with a clock that ran
+// ahead, sort after the new exports when the clock is behind: the drag's own clip must survive.
+TEST (MidiExport, TheClipOfTheDragInProgressIsNeverRemoved)
+{
+    TemporaryFolder temporary;
+    const auto cache = temporary.folder.getChildFile ("MIDI Exports");
+    const juce::Time now (2026, 4, 1, 12, 0);
+    const juce::MemoryBlock bytes ("MThd", 4);
+
+    for (int i = 0; i < midiExport::keptDragExports; ++i)
+    {
+        const auto folder = cache.getChildFile ("export-" + juce::String (1900000000000 + i).paddedLeft ('0', 16));
+        ASSERT_TRUE (folder.getChildFile ("Old.mid").create());
+        ASSERT_TRUE (folder.setLastModificationTime (now - juce::RelativeTime::days (30)));
+    }
+
+    const auto file = midiExport::writeDragExport (cache, "New.mid", bytes, now);
+    EXPECT_EQ (contentOf (file), bytes);
+    EXPECT_EQ (file.getParentDirectory().getFileName(), "export-0001900000000020");
+    EXPECT_EQ (cache.getNumberOfChildFiles (juce::File::findDirectories), midiExport::keptDragExports);
 }
 } // namespace quorva::test

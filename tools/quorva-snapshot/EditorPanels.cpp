@@ -31,12 +31,21 @@ void addAll (Controls& controls, const Array& array)
         controls.push_back (&control);
 }
 
-Controls stageControls (const Editor& e, int s)
+/** The table's controls of a part of the editor (for the stages, those of stage `stage` only, or of
+    every stage when it is -1), followed by `handMade`. */
+Controls tableControls (const Editor& e, EditorPanel panel, Controls handMade = {}, int stage = -1)
 {
-    const auto i = (size_t) s;
-    return { &e.pitchSliders[i], &e.pulsesKnobs[i], &e.probabilityKnobs[i], &e.gateKnobs[i], &e.ratchetKnobs[i],
-             &e.velocityKnobs[i], &e.conditionCombos[i], &e.accentAmountKnobs[i], &e.accentCycleKnobs[i],
-             &e.stageOnToggles[i], &e.accentToggles[i], &e.tieToggles[i], &e.slideToggles[i], &e.skipToggles[i] };
+    Controls controls;
+    const auto& rows = e.fieldControls.getRows();
+
+    for (size_t r = 0; r < rows.size(); ++r)
+        if (rows[r].panel == panel)
+            for (int i = 0; i < rows[r].field.copies; ++i)
+                if (stage < 0 || i == stage)
+                    controls.push_back (&e.fieldControls.control (r, i));
+
+    controls.insert (controls.end(), handMade.begin(), handMade.end());
+    return controls;
 }
 
 std::vector<KnownPanel> knownPanels()
@@ -52,46 +61,31 @@ std::vector<KnownPanel> knownPanels()
         { "export", [] { return layout::midiExport.expanded (8); },
           [] (const Editor& e) -> Controls { return { &e.midiExport }; } },
         { "global", [] { return layout::globalSection; },
-          [] (const Editor& e) -> Controls {
-              return { &e.directionCombo, &e.rateCombo, &e.lengthSlider, &e.accentAmountSlider, &e.accentModeCombo,
-                       &e.mutateButton, &e.swingSlider, &e.humanizeSlider, &e.outputChannelCombo };
-          } },
+          [] (const Editor& e) { return tableControls (e, EditorPanel::global, { &e.mutateButton }); } },
         { "scale", [] { return layout::scaleSection; },
-          [] (const Editor& e) -> Controls { return { &e.scaleOnToggle, &e.rootCombo, &e.scaleCombo }; } },
+          [] (const Editor& e) { return tableControls (e, EditorPanel::scale); } },
         { "pitch-range", [] { return layout::pitchRangeSection; },
-          [] (const Editor& e) -> Controls { return { &e.pitchRangeSlider, &e.randomButton, &e.resetAllButton }; } },
+          [] (const Editor& e) { return tableControls (e, EditorPanel::pitchRange, { &e.randomButton, &e.resetAllButton }); } },
         { "play", [] { return layout::playSection; },
-          [] (const Editor& e) -> Controls {
-              return { &e.clockCombo, &e.runButton, &e.ownTempoSlider, &e.latchToggle, &e.keysCombo,
-                       &e.keyChannelCombo, &e.referenceKeySlider };
-          } },
+          [] (const Editor& e) { return tableControls (e, EditorPanel::play); } },
         { "transpose", [] { return layout::transposeSection; },
-          [] (const Editor& e) {
-              Controls controls { &e.transposeLengthSlider, &e.transposeRateCombo };
-              addAll (controls, e.transposeKnobs);
-              return controls;
-          } },
+          [] (const Editor& e) { return tableControls (e, EditorPanel::transpose); } },
         { "memory", [] { return layout::memorySection; },
           [] (const Editor& e) {
-              Controls controls { &e.memorySaveButton, &e.memoryClearButton, &e.memoryCopyButton, &e.memoryPasteButton, &e.chainToggle };
+              auto controls = tableControls (e, EditorPanel::memory, { &e.memorySaveButton, &e.memoryClearButton, &e.memoryCopyButton,
+                                                                       &e.memoryPasteButton, &e.chainToggle });
               addAll (controls, e.memoryButtons);
               addAll (controls, e.chainStepCombos);
               addAll (controls, e.chainRepeatKnobs);
               return controls;
           } },
         { "stages", [] { return layout::stageColumn (0).getUnion (layout::stageColumn (stageCountMax - 1)); },
-          [] (const Editor& e) {
-              Controls controls;
-              for (int s = 0; s < stageCountMax; ++s)
-                  for (auto* control : stageControls (e, s))
-                      controls.push_back (control);
-              return controls;
-          } },
+          [] (const Editor& e) { return tableControls (e, EditorPanel::stages); } },
     };
 
     for (int s = 0; s < stageCountMax; ++s)
         panels.push_back ({ "stage" + juce::String (s + 1), [s] { return layout::stageColumn (s); },
-                            [s] (const Editor& e) { return stageControls (e, s); } });
+                            [s] (const Editor& e) { return tableControls (e, EditorPanel::stages, {}, s); } });
 
     return panels;
 }

@@ -8,6 +8,9 @@
 #include "../../processor/StageSequencerAudioProcessor.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 namespace quorva
 {
@@ -20,37 +23,56 @@ namespace
     constexpr const char* dragFolderPrefix = "export-";
     constexpr int dragFolderDigits = 16;
 
-    /** A drag export's folder: the prefix and the time it was made, in milliseconds, so that
-        the names sort in the order the exports were made. */
+    /** A drag export's folder: the prefix and a number that grows with every export, so that
+        the names sort in the order the exports were made whatever the clock says. */
     bool isDragExportFolder (const juce::File& folder)
     {
         const auto name = folder.getFileName();
-        const auto stamp = name.fromFirstOccurrenceOf (dragFolderPrefix, false, false);
+        const auto number = name.fromFirstOccurrenceOf (dragFolderPrefix, false, false);
 
-        return name.startsWith (dragFolderPrefix) && stamp.length() == dragFolderDigits && stamp.containsOnly ("0123456789")
+        return name.startsWith (dragFolderPrefix) && number.length() == dragFolderDigits && number.containsOnly ("0123456789")
             && folder.isDirectory() && ! folder.isSymbolicLink();
     }
 
-    juce::File newDragExportFolder (const juce::File& cacheFolder)
-    {
-        for (auto time = juce::Time::currentTimeMillis();; ++time)
-        {
-            const auto folder = cacheFolder.getChildFile (dragFolderPrefix + juce::String (time).paddedLeft ('0', dragFolderDigits));
-
-            if (! folder.exists() && ! folder.isSymbolicLink())
-                return folder;
-        }
-    }
-
-    void removeOldDragExports (const juce::File& cacheFolder)
+    /** The export folders, oldest first. */
+    juce::Array<juce::File> dragExportFolders (const juce::File& cacheFolder)
     {
         auto exports = cacheFolder.findChildFiles (juce::File::findDirectories, false, juce::String (dragFolderPrefix) + "*",
                                                    juce::File::FollowSymlinks::no);
         exports.removeIf ([] (const juce::File& folder) { return ! isDragExportFolder (folder); });
         std::sort (exports.begin(), exports.end(), [] (const juce::File& a, const juce::File& b) { return a.getFileName() < b.getFileName(); });
+        return exports;
+    }
+
+    /** Creates the folder numbered one past the newest; a name taken meanwhile, by another
+        instance for example, moves on to the next number. */
+    juce::File makeDragExportFolder (const juce::File& cacheFolder)
+    {
+        const auto exports = dragExportFolders (cacheFolder);
+        auto number = exports.isEmpty() ? juce::int64 (1) : exports.getLast().getFileName().substring ((int) std::strlen (dragFolderPrefix)).getLargeIntValue() + 1;
+
+        for (;; ++number)
+        {
+            const auto folder = literalChildFile (cacheFolder, dragFolderPrefix + juce::String (number).paddedLeft ('0', dragFolderDigits));
+
+            if (::mkdir (folder.getFullPathName().toRawUTF8(), 0755) == 0)
+                return folder;
+
+            if (errno != EEXIST)
+                return {};
+        }
+    }
+
+    /** An export folder's modification time is when its clip was written. A clock set back makes
+        an export look younger, never older, so it is kept longer rather than removed early. */
+    void removeOldDragExports (const juce::File& cacheFolder, const juce::File& newest, juce::Time now)
+    {
+        const auto exports = dragExportFolders (cacheFolder);
+        const auto keepAfter = now - juce::RelativeTime::days (keptDragExportDays);
 
         for (int i = 0; i < exports.size() - keptDragExports; ++i)
-            exports.getReference (i).deleteRecursively();
+            if (exports[i] != newest && exports[i].getLastModificationTime() < keepAfter)
+                exports[i].deleteRecursively();
     }
 } // namespace
 
@@ -97,24 +119,31 @@ juce::String defaultFileName (const juce::String& presetName)
 
 juce::File withMidiExtension (const juce::File& file)
 {
-    return file.getFileName().endsWithIgnoreCase (midiExtension) ? file : file.getSiblingFile (file.getFileName() + midiExtension);
+    return file.getFileName().endsWithIgnoreCase (midiExtension)
+             ? file
+             : literalChildFile (file.getParentDirectory(), file.getFileName() + midiExtension);
 }
 
-juce::File writeDragExport (const juce::File& cacheFolder, const juce::String& fileName, const juce::MemoryBlock& bytes)
+juce::File writeDragExport (const juce::File& cacheFolder, const juce::String& fileName, const juce::MemoryBlock& bytes, juce::Time now)
 {
     if (cacheFolder == juce::File() || bytes.isEmpty() || ! cacheFolder.createDirectory())
         return {};
 
-    const auto folder = newDragExportFolder (cacheFolder);
-    const auto file = folder.getChildFile (fileName);
+    const auto folder = makeDragExportFolder (cacheFolder);
 
-    if (! folder.createDirectory() || ! replaceFileContent (file, bytes.getData(), bytes.getSize()))
+    if (folder == juce::File())
+        return {};
+
+    const auto file = literalChildFile (folder, fileName);
+
+    if (file.getParentDirectory() != folder || ! replaceFileContent (file, bytes.getData(), bytes.getSize())
+         || ! folder.setLastModificationTime (now))
     {
         folder.deleteRecursively();
         return {};
     }
 
-    removeOldDragExports (cacheFolder);
+    removeOldDragExports (cacheFolder, folder, now);
     return file;
 }
 } // namespace midiExport
@@ -193,7 +222,7 @@ void MidiExportControl::openSaveDialog()
         folder = folders.exportFolder;
 
     const auto offered = folder == juce::File() ? juce::File()
-                                                : folder.getChildFile (midiExport::defaultFileName (processor.getCurrentPresetName()));
+                                                : literalChildFile (folder, midiExport::defaultFileName (processor.getCurrentPresetName()));
     fileChooser = std::make_unique<juce::FileChooser> ("Export MIDI clip", offered, "*.mid", nativeDialog);
 
     // The answer may come after this control is gone, which also ends the chooser.
@@ -255,9 +284,15 @@ bool MidiExportControl::saveTo (const juce::File& chosen)
 
 juce::File MidiExportControl::writeDragFile()
 {
-    return midiExport::writeDragExport (folders.exportCacheFolder,
-                                        midiExport::defaultFileName (processor.getCurrentPresetName()),
-                                        midiExport::renderMidiFile (processor, getBars()));
+    const auto file = midiExport::writeDragExport (folders.exportCacheFolder,
+                                                   midiExport::defaultFileName (processor.getCurrentPresetName()),
+                                                   midiExport::renderMidiFile (processor, getBars()));
+
+    if (file == juce::File())
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "QUORVA SEQ",
+                                                "The MIDI file for the drag could not be written.");
+
+    return file;
 }
 
 void MidiExportControl::startDrag()

@@ -17,8 +17,11 @@ namespace midiExport
     constexpr std::array<int, 6> barChoices { 1, 2, 4, 8, 16, 32 };
     constexpr int defaultBars = 4;
 
-    /** Drag exports kept in the cache folder; older ones are removed as new ones are made. */
+    /** Drag exports kept in the cache folder whatever their age; older ones are removed as new
+        ones are made, once they are keptDragExportDays old: a host may link to a dropped file
+        where it lies rather than copy it. */
     constexpr int keptDragExports = 20;
+    constexpr int keptDragExportDays = 7;
 
     bool isBarChoice (int bars) noexcept;
 
@@ -40,10 +43,12 @@ namespace midiExport
     juce::File withMidiExtension (const juce::File& file);
 
     /** Writes the bytes as `fileName` into a new folder of its own in the cache folder, so that
-        every drag hands over a file nothing else replaces, then removes the oldest export
-        folders beyond the last 20. The file written; an empty file when there is no cache
-        folder or the write fails. */
-    juce::File writeDragExport (const juce::File& cacheFolder, const juce::String& fileName, const juce::MemoryBlock& bytes);
+        every drag hands over a file nothing else replaces, then removes the export folders that
+        are neither among the last keptDragExports made nor younger than keptDragExportDays at
+        `now`. The file written; an empty file when there is no cache folder, the name is no
+        plain file name or the write fails. */
+    juce::File writeDragExport (const juce::File& cacheFolder, const juce::String& fileName, const juce::MemoryBlock& bytes,
+                                juce::Time now = juce::Time::getCurrentTime());
 } // namespace midiExport
 
 /** "EXPORT MIDI" with its bar count: a click saves the clip where a file chooser says, a drag
@@ -71,7 +76,8 @@ public:
         remembers its folder; a warning box tells of a failure, which leaves no file behind. */
     bool saveTo (const juce::File& chosen);
 
-    /** Writes the clip into the cache folder for a drag; the file, or an empty one. */
+    /** Writes the clip into the cache folder for a drag; the file, or an empty one after a
+        warning box told of the failure. */
     juce::File writeDragFile();
 
     juce::FileChooser* getFileChooser() const noexcept     { return fileChooser.get(); }

@@ -95,13 +95,6 @@ namespace
         return juce::String::fromUTF8 (fileName.data(), (int) fileName.size());
     }
 
-    /** folder / fileName, taken literally: getChildFile would read a leading "~" as the home
-        folder and resolve a name it then cannot find relative to the working folder. */
-    juce::File childOf (const juce::File& folder, const juce::String& fileName)
-    {
-        return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + fileName);
-    }
-
     /** The preset files in the folder whose names are text. */
     juce::Array<juce::File> presetFilesIn (const juce::File& folder)
     {
@@ -109,7 +102,7 @@ namespace
 
         for (const auto& fileName : presetFileNamesIn (folder))
             if (const auto text = textOf (fileName))
-                files.add (childOf (folder, *text));
+                files.add (literalChildFile (folder, *text));
 
         return files;
     }
@@ -279,7 +272,7 @@ juce::File PresetLibrary::presetFile (const juce::String& name)
     if (folder == juce::File() || name.isEmpty())
         return {};
 
-    const auto file = childOf (folder, name + presetExtension);
+    const auto file = literalChildFile (folder, name + presetExtension);
     return file.getParentDirectory() == folder ? file : juce::File();
 }
 

@@ -77,6 +77,11 @@ namespace
     }
 } // namespace
 
+juce::File literalChildFile (const juce::File& folder, const juce::String& fileName)
+{
+    return juce::File (folder.getFullPathName() + juce::File::getSeparatorString() + fileName);
+}
+
 bool readWholeFile (const juce::File& file, juce::int64 maxBytes, juce::MemoryBlock& destination)
 {
     jassert (maxBytes >= 0 && maxBytes < std::numeric_limits<int>::max());

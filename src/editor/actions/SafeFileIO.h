@@ -6,6 +6,11 @@
 
 namespace quorva
 {
+/** folder / fileName, the name taken literally: getChildFile would read a leading "~" as the
+    home folder. A name holding "/" or being ".." still leads elsewhere: callers that need a file
+    in the folder check its parent. */
+juce::File literalChildFile (const juce::File& folder, const juce::String& fileName);
+
 /** Reads a whole regular file (a link to one counts) of at most maxBytes into destination.
     False for a missing file, a folder, a pipe or device, a file larger than maxBytes or one
     that changes size while it is read: none of these is read at all, so a pipe cannot block
