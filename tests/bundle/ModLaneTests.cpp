@@ -85,9 +85,12 @@ void expectEachBeforeANoteOn (const std::vector<hosting::MidiEvent>& events)
 class ModLaneTest : public EveryFormatTest
 {
 protected:
+    /** Plays `project` from the song's start with a lane that has sent nothing yet: switched off
+        for one stopped block first. */
     std::vector<hosting::MidiEvent> playProject (const juce::MemoryBlock& project, juce::int64 length)
     {
         host.transport.playing = false;
+        EXPECT_TRUE (host.setParameter ("mod_out", "off"));
         host.processBlock (host.getBlockSize());
         host.setPluginState (project);
         host.transport = {};

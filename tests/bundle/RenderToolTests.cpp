@@ -486,10 +486,11 @@ TEST_F (RenderToolTest, ListingAndMidiFileCarryTheModLane)
         if (holder->message.isControllerOfType (71))
             controllerEvents.emplace_back (holder->message.getTimeStamp(), holder->message.getControllerValue());
 
-    // Every pass of the bar: 64 at stage 1, 100 at stage 2, 64 again at stage 3.
-    ASSERT_EQ (controllerEvents.size(), 6u);
+    // 64 at stage 1, 100 at stage 2, 64 again at stage 3; the second pass starts on the 64 already sent.
+    ASSERT_EQ (controllerEvents.size(), 5u);
     EXPECT_EQ (controllerEvents[1], std::make_pair (240.0, 100));
     EXPECT_EQ (controllerEvents[2], std::make_pair (480.0, 64));
+    EXPECT_EQ (controllerEvents[3], std::make_pair (2160.0, 100));
 }
 
 TEST_F (RenderToolTest, PlaysKeysFromAListOrAMidiFile)
