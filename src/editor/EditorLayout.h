@@ -58,7 +58,7 @@ inline Box chainCell (int i) noexcept               { return { 503 + chainStepSp
 inline int stageOffset (int s) noexcept             { return stageSpacing * s; }
 inline Box stageColumn (int s) noexcept             { return { 18 + stageOffset (s), 396, 176, 490 }; }
 inline Box stageTitle (int s) noexcept              { return { 18 + stageOffset (s), 403, 176, 20 }; }
-inline Box pitchSlider (int s) noexcept             { return { stageOffset (s) + 60, 439, 92, 125 }; }
+inline Box pitchSlider (int s) noexcept             { return { stageOffset (s) + 62, 439, 88, 125 }; }
 
 //============================================================================== logos, in window pixels
 Box makerLogoBounds (float scale) noexcept;
