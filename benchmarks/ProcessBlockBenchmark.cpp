@@ -9,7 +9,8 @@
 // has every stage off, the floor a playing instance costs. At 999 bpm a 65536-sample block holds
 // about 270 pulses of the busy pattern's rate. With keys, every block brings 64 keyboard events
 // (32 keys pressed and released in turn over the block) that transpose the busy pattern, or
-// trigger it on the own clock: the block is played in 65 stretches.
+// trigger it on the own clock: the block is played in 65 stretches. With the MOD lane, the busy
+// pattern also sends a controller value at each trigger and ramps it on every slide.
 //
 // The processor records what it sends for the AS PLAYED export; its message thread takes the
 // recording in 20 times a second, here every 16 blocks outside the timing. "RecordingOff" runs
@@ -79,14 +80,22 @@ static void setUpKeysTriggerOwnClock (quorva::StageSequencerAudioProcessor& p)
     p.setGlobalValue (quorva::GlobalValueType::clock, 1);
 }
 
+static void setUpBusyPatternWithModLane (quorva::StageSequencerAudioProcessor& p)
+{
+    quorva::test::setUpBusyPattern (p);
+    quorva::test::setUpModLane (p);
+}
+
 static void processBlockBusyPattern (benchmark::State& state)  { runBlocks (state, quorva::test::setUpBusyPattern); }
 static void processBlockBusyPatternRecordingOff (benchmark::State& state)  { runBlocks (state, quorva::test::setUpBusyPattern, 0, false); }
+static void processBlockBusyPatternModLane (benchmark::State& state)  { runBlocks (state, setUpBusyPatternWithModLane); }
 static void processBlockIdlePattern (benchmark::State& state)  { runBlocks (state, setUpIdlePattern); }
 static void processBlock64KeysTranspose (benchmark::State& state)       { runBlocks (state, setUpKeysTranspose, 64); }
 static void processBlock64KeysTriggerOwnClock (benchmark::State& state) { runBlocks (state, setUpKeysTriggerOwnClock, 64); }
 
 BENCHMARK (processBlockBusyPattern)->Args ({ 32, 120 })->Args ({ 512, 120 })->Args ({ 4096, 120 })->Args ({ 65536, 999 });
 BENCHMARK (processBlockBusyPatternRecordingOff)->Args ({ 32, 120 })->Args ({ 512, 120 })->Args ({ 4096, 120 })->Args ({ 65536, 999 });
+BENCHMARK (processBlockBusyPatternModLane)->Args ({ 32, 120 })->Args ({ 512, 120 })->Args ({ 4096, 120 })->Args ({ 65536, 999 });
 BENCHMARK (processBlockIdlePattern)->Args ({ 32, 120 })->Args ({ 512, 120 })->Args ({ 4096, 120 })->Args ({ 65536, 999 });
 BENCHMARK (processBlock64KeysTranspose)->Args ({ 512, 120 })->Args ({ 4096, 120 });
 BENCHMARK (processBlock64KeysTriggerOwnClock)->Args ({ 512, 120 })->Args ({ 4096, 120 });

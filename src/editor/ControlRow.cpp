@@ -19,7 +19,8 @@ namespace
             case EditorPanel::global:
             case EditorPanel::scale:
             case EditorPanel::pitchRange:
-            case EditorPanel::play:         break;
+            case EditorPanel::play:
+            case EditorPanel::mod:          break;
         }
 
         return 0;

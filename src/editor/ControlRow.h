@@ -25,7 +25,7 @@ enum class ControlKind
 
 /** The part of the editor a control sits in. A control repeated for each stage or step is spaced
     by its part's spacing (`layout::copySpacing`). */
-enum class EditorPanel { global, scale, pitchRange, play, transpose, memory, stages };
+enum class EditorPanel { global, scale, pitchRange, play, transpose, mod, memory, stages };
 
 /** One field of the field tables as a control edits it, in the control's units: percent for a
     fraction, the choice index for a choice, 0 or 1 for a switch. `read` and `write` take the stage

@@ -59,12 +59,23 @@ ControlTable editorControls()
             .highEnd (globalValue (pitchRangeHighField)),
 
         //============================================================================== transpose sequencer
-        ControlRow (Kind::list, globalValue (transposeRateField), Panel::transpose, { 1095, 219, 120, 25 },
+        ControlRow (Kind::list, globalValue (transposeRateField), Panel::transpose, { 939, 219, 75, 25 },
                     "Transpose rate - how long each transpose step lasts")
-            .labelled ("RATE", { 1100, 201, 120, 15 }),
-        ControlRow (Kind::slider, globalValue (transposeLengthField), Panel::transpose, { 975, 217, 105, 30 },
+            .labelled ("RATE", { 939, 201, 75, 15 }),
+        ControlRow (Kind::slider, globalValue (transposeLengthField), Panel::transpose, { 843, 217, 90, 30 },
                     "Transpose length - how many transpose steps are used (1-8)")
-            .labelled ("LENGTH", { 980, 201, 100, 15 }).textBox (45, 22),
+            .labelled ("LENGTH", { 848, 201, 80, 15 }).textBox (40, 22),
+
+        //============================================================================== MOD lane
+        ControlRow (Kind::toggle, globalValue (modOutField), Panel::mod, { 1037, 219, 62, 25 },
+                    "MOD out - each stage's MOD value goes out as a controller change with its note")
+            .caption ("MOD OUT"),
+        ControlRow (Kind::slider, globalValue (modControllerField), Panel::mod, { 1105, 217, 68, 30 },
+                    "MOD CC - the controller number the MOD values are sent on (74 is commonly the filter cutoff)")
+            .labelled ("MOD CC", { 1105, 201, 68, 15 }).textBox (30, 22),
+        ControlRow (Kind::toggle, globalValue (modGlideField), Panel::mod, { 1179, 219, 50, 25 },
+                    "MOD glide - a stage with SLIDE on moves the controller smoothly to its value, like its pitch glide")
+            .caption ("GLIDE"),
 
         //============================================================================== groove and output
         ControlRow (Kind::slider, globalValue (swingField), Panel::global, { 28, 141, 80, 26 },
@@ -109,6 +120,9 @@ ControlTable editorControls()
         ControlRow (Kind::verticalSlider, stageValue (fieldPitch), Panel::stages, layout::pitchSlider (0),
                     pitchTooltipText)
             .labelled ("PITCH", { 18, 427, 176, 13 }).textBox (76, 16).valueText (noteText, noteFromTyped),
+        ControlRow (Kind::knob, stageValue (fieldMod), Panel::stages, { 152, 478, 38, 52 },
+                    "MOD - the controller value sent with the stage's note while MOD OUT is on (0-127)")
+            .labelled ("MOD", { 146, 464, 48, 12 }).textBox (34, 16),
         ControlRow (Kind::knob, stageValue (fieldPulses), Panel::stages, { 30, 584, 70, 52 },
                     "Pulses - how many clock pulses the stage lasts")
             .labelled ("PULSES", { 18, 570, 88, 12 }).textBox (45, 16),

@@ -27,8 +27,8 @@ using Box = juce::Rectangle<int>;
 //============================================================================== the panels under the controls
 inline const Box globalSection { 18, 50, 527, 126 }, scaleSection { 555, 50, 439, 126 }, pitchRangeSection { 1004, 50, 230, 126 };
 inline const Box playSection { 1244, 50, 238, 214 };
-inline const Box transposeSection { 18, 186, 1216, 78 }, memorySection { 18, 274, 1464, 112 };
-inline const Box sections[] = { globalSection, scaleSection, pitchRangeSection, playSection, transposeSection, memorySection };
+inline const Box transposeSection { 18, 186, 1001, 78 }, modSection { 1029, 186, 205, 78 }, memorySection { 18, 274, 1464, 112 };
+inline const Box sections[] = { globalSection, scaleSection, pitchRangeSection, playSection, transposeSection, modSection, memorySection };
 
 //============================================================================== header
 inline const Box prevPreset { 165, 12, 24, 24 }, presetCombo { 193, 12, 160, 24 }, nextPreset { 357, 12, 24, 24 };
@@ -62,7 +62,7 @@ inline Box chainRepeatCounter (int i) noexcept      { return chainCell (i).withY
 inline int stageOffset (int s) noexcept             { return stageSpacing * s; }
 inline Box stageColumn (int s) noexcept             { return { 18 + stageOffset (s), 396, 176, 490 }; }
 inline Box stageTitle (int s) noexcept              { return { 18 + stageOffset (s), 403, 176, 20 }; }
-inline Box pitchSlider (int s) noexcept             { return { stageOffset (s) + 30, 439, 152, 125 }; }
+inline Box pitchSlider (int s) noexcept             { return { stageOffset (s) + 62, 439, 88, 125 }; }
 
 //============================================================================== logos, in window pixels
 Box makerLogoBounds (float scale) noexcept;

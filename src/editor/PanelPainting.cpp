@@ -128,6 +128,7 @@ void StageSequencerAudioProcessorEditor::paintStaticLayer (juce::Graphics& g) co
 
     drawSection (g, panelText, fonts, layout::playSection.toFloat(), "PLAY");
     drawSection (g, panelText, fonts, layout::transposeSection.toFloat(), "TRANSPOSE SEQUENCER");
+    drawSection (g, panelText, fonts, layout::modSection.toFloat(), "MOD LANE");
     drawSection (g, panelText, fonts, layout::memorySection.toFloat(), "MEMORY / PATTERN CHAIN");
 
     g.setColour (labelColour);

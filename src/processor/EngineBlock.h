@@ -75,5 +75,6 @@ namespace midi
     inline void noteOn (const MidiOut& o, int channel, int note, int velocity, int sample) noexcept  { add (o, 0x90, channel, note, velocity, sample); }
     inline void noteOff (const MidiOut& o, int channel, int note, int sample) noexcept               { add (o, 0x80, channel, note, 0, sample); }
     inline void pitchBend (const MidiOut& o, int channel, int value, int sample) noexcept            { add (o, 0xe0, channel, value & 0x7f, (value >> 7) & 0x7f, sample); }
+    inline void controlChange (const MidiOut& o, int channel, int controller, int value, int sample) noexcept { add (o, 0xb0, channel, controller, value, sample); }
 } // namespace midi
 } // namespace quorva

@@ -118,6 +118,7 @@ void StageSequencerAudioProcessor::handleStop (const MidiOut& midiOut, bool cent
 
     playback.lastNote = -1;
     playback.glideActive = false;
+    stopModRamp (midiOut);
     playback.forgetLastPulse();
     playback.lastRatchetIndex = -1;
     playback.pulseInStage = 0;
@@ -136,6 +137,7 @@ void StageSequencerAudioProcessor::handleStop (const MidiOut& midiOut, bool cent
 void StageSequencerAudioProcessor::endNoteAndGlide (const MidiOut& midiOut) noexcept
 {
     endSoundingNote (midiOut, 0);
+    stopModRamp (midiOut);
 
     if (playback.glideActive.exchange (false))
         midi::pitchBend (midiOut, sendingChannel, pitchBendCentre, 0);
@@ -144,6 +146,7 @@ void StageSequencerAudioProcessor::endNoteAndGlide (const MidiOut& midiOut) noex
 void StageSequencerAudioProcessor::endNoteAndGlideAt (const MidiOut& midiOut, Block& whole, int sample) noexcept
 {
     endSoundingNote (midiOut, sample);
+    stopModRamp (midiOut, sample);
 
     // The bend stands off centre when a glide runs on past this block, or when this block's glide
     // bends up to `sample`, no new pitch having cut them, stop short of their centring.
@@ -165,6 +168,44 @@ void StageSequencerAudioProcessor::endNoteAndGlideAt (const MidiOut& midiOut, Bl
         midi::pitchBend (midiOut, sendingChannel, pitchBendCentre, sample);
 
     whole.glideCut = std::min (whole.glideCut, sample);
+}
+
+//============================================================================== MOD lane
+void StageSequencerAudioProcessor::followModLane() noexcept
+{
+    modLane.follow (modOutField.clamped (model.modOut) != 0, modControllerField.clamped (model.modController), sendingChannel);
+}
+
+// `midi` may be a stretch of the block; the lane counts samples from the block's start.
+void StageSequencerAudioProcessor::sendModRampBefore (const MidiOut& midiOut, int sample) noexcept
+{
+    const MidiOut wholeBlock { midiOut.buffer, 0, midiOut.recorder };
+
+    modLane.sendRampBefore (midiOut.offset + sample, [&] (int at, int value)
+    {
+        midi::controlChange (wholeBlock, sendingChannel, modLane.controllerNumber(), value, at);
+    });
+}
+
+void StageSequencerAudioProcessor::sendModValue (const MidiOut& midiOut, int stage, int sample) noexcept
+{
+    if (! modLane.isOut())
+        return;
+
+    sendModRampBefore (midiOut, sample);
+
+    const bool glides = modGlideField.clamped (model.modGlide) != 0 && model.slide[stage];
+    const int value = modLane.trigger (midiOut.offset + sample, std::clamp ((int) model.mod[stage], 0, modValueMax), glides,
+                                       glideLengthSamples (currentSampleRate.load()), model.slewCurveMode);
+
+    if (value >= 0)
+        midi::controlChange (midiOut, sendingChannel, modLane.controllerNumber(), value, sample);
+}
+
+void StageSequencerAudioProcessor::stopModRamp (const MidiOut& midiOut, int sample) noexcept
+{
+    sendModRampBefore (midiOut, sample);
+    modLane.stopRamp();
 }
 
 bool StageSequencerAudioProcessor::tieAheadHolds (const Block& block, const Trigger& trigger) const noexcept
@@ -244,6 +285,7 @@ void StageSequencerAudioProcessor::handleTrigger (const MidiOut& midiOut, Block&
     const int velocity = humanizedVelocity (accentedVelocity (model.velocity[stage], model.accent[stage], model.accentAmount), spread);
     const int previous = playback.lastNote;
     block.glideCut = std::min (block.glideCut, at);
+    sendModValue (midiOut, stage, at);
 
     if (model.slide[stage] && previous >= 0 && note != previous)
     {

@@ -104,17 +104,15 @@ namespace
     std::vector<ParameterDefinition> buildTable()
     {
         std::vector<ParameterDefinition> table;
-        table.reserve (numParameters);
+        table.resize (numParameters);
 
         for (int n = 1; n <= numStages; ++n)
         {
-            ParameterDefinition stageParameters[numStageParameters];
-
             forEachStageField ([&] (const auto& field)
             {
                 const auto id = "stage" + juce::String (n) + "_" + field.idSuffix;
                 const auto name = "Stage " + juce::String (n) + " " + field.name;
-                auto& definition = stageParameters[field.hostField];
+                auto& definition = table[(size_t) ParameterIndex::stage (n - 1, field.hostField)];
 
                 switch (field.kind)
                 {
@@ -124,14 +122,9 @@ namespace
                     case ParameterKind::toggle:   definition = toggle (id, name, field.initial != 0); break;
                 }
             });
-
-            for (auto& definition : stageParameters)
-                table.push_back (std::move (definition));
         }
 
-        // The global parameters follow in the order of their host indices.
-        table.resize (numParameters);
-
+        // The global parameters sit at their own host indices.
         forEachGlobalField ([&] (const auto& field)
         {
             if (field.hostIndex == noHostParameter)

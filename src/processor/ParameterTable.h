@@ -10,16 +10,18 @@
 namespace quorva
 {
 constexpr int numStages = 8;
-constexpr int numStageParameters = 14;
+constexpr int numStageParameters = 14;    // each stage's block at the front; later per-stage parameters follow the globals
 constexpr int numTransposeSteps = 8;
 constexpr int numChainSteps = 8;
-constexpr int numParameters = 159;
+constexpr int numParameters = 170;
 
-/** The fourteen parameters of a stage, in host order. */
+/** The parameters of a stage, in host order: the fourteen of its block, then the ones appended
+    after the globals (one run of eight per field). */
 enum StageField
 {
     fieldPitch, fieldPulses, fieldProbability, fieldGate, fieldRatchet, fieldVelocity, fieldCondition,
-    fieldAccAmount, fieldAccCycles, fieldOn, fieldAccent, fieldTie, fieldSlide, fieldSkip
+    fieldAccAmount, fieldAccCycles, fieldOn, fieldAccent, fieldTie, fieldSlide, fieldSkip,
+    fieldMod
 };
 
 /** The `type` numbers of the processor's setters (`setGlobalValue`, `setStageValue`,
@@ -28,12 +30,13 @@ namespace GlobalValueType
 {
     enum : int { direction, rate, mainLength, accentAmount, accumulatorMode, scaleQuantize, scaleRoot, scaleType,
                  pitchRangeLow, pitchRangeHigh, transposeLength, transposeRate, memoryChainEnabled,
-                 swing, humanize, outputChannel, clock, run, ownTempo, keys, keyChannel, referenceKey, latch };
+                 swing, humanize, outputChannel, clock, run, ownTempo, keys, keyChannel, referenceKey, latch,
+                 modOut, modController, modGlide };
 }
 
 namespace StageValueType
 {
-    enum : int { pitch, pulses, probability, gate, ratchet, velocity, condition, accAmount, accCycles };
+    enum : int { pitch, pulses, probability, gate, ratchet, velocity, condition, accAmount, accCycles, mod };
 }
 
 namespace StageToggleType
@@ -44,7 +47,12 @@ namespace StageToggleType
 /** Host indices of the parameters. */
 namespace ParameterIndex
 {
-    constexpr int stage (int stageIndex, StageField field)   { return numStageParameters * stageIndex + (int) field; }
+    constexpr int firstAppendedStage = 159;
+    constexpr int stage (int stageIndex, StageField field)
+    {
+        return field < numStageParameters ? numStageParameters * stageIndex + (int) field
+                                          : firstAppendedStage + numStages * ((int) field - numStageParameters) + stageIndex;
+    }
     constexpr int direction = 112, rate = 113, length = 114, accentAmount = 115, accumulatorMode = 116,
                   scaleOn = 117, scaleRoot = 118, scaleType = 119, pitchRangeLow = 120, pitchRangeHigh = 121;
     constexpr int transposeStep (int step)                    { return 122 + step; }
@@ -54,6 +62,7 @@ namespace ParameterIndex
     constexpr int swing = 149, humanize = 150, outputChannel = 151;
     constexpr int playClock = 152, playRun = 153, playTempo = 154, playKeys = 155, playKeyChannel = 156,
                   playReferenceKey = 157, playLatch = 158;
+    constexpr int modOut = 167, modController = 168, modGlide = 169;
 }
 
 enum class ParameterKind { integer, floating, choice, toggle };
@@ -113,7 +122,7 @@ private:
     std::atomic<WriteObserver*> writeObserver { nullptr };
 };
 
-/** The 159 parameters in host order. */
+/** The parameters in host order. */
 const std::vector<ParameterDefinition>& parameterTable();
 
 /** Host index of a parameter id, or -1. */

@@ -26,6 +26,7 @@ void StageSequencerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffe
     const MidiOut midiOut = recordingOut (midiBuffer);
     flushOrphans (midiOut);
     followOutputChannel (midiOut);
+    followModLane();
 
     // A running glide bends over the whole block, up to where a new pitch or a stop cuts it.
     Block whole;
@@ -71,6 +72,8 @@ void StageSequencerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffe
 
     playStretch (midiOut, whole, transport, from, numSamples);
     sendGlideBends (midiOut, whole);
+    sendModRampBefore (midiOut, numSamples);
+    modLane.endBlock (numSamples);
     publishPlayState (transport);
     endRecordedBlock();
 }

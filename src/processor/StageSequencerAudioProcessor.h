@@ -2,6 +2,7 @@
 
 #include "KeyInput.h"
 #include "Lv2Transport.h"
+#include "ModLane.h"
 #include "OwnClock.h"
 #include "ParameterTable.h"
 #include "PlaybackState.h"
@@ -200,6 +201,10 @@ private:
     void handleStop (const MidiOut& midi, bool centreBend) noexcept;
     void endNoteAndGlide (const MidiOut& midi) noexcept;
     void endNoteAndGlideAt (const MidiOut& midi, Block& whole, int sample) noexcept;
+    void followModLane() noexcept;
+    void sendModRampBefore (const MidiOut& midi, int sample) noexcept;
+    void sendModValue (const MidiOut& midi, int stage, int sample) noexcept;
+    void stopModRamp (const MidiOut& midi, int sample = 0) noexcept;
     juce::Optional<juce::AudioPlayHead::PositionInfo> readTransport (int numSamples);
     MidiOut recordingOut (juce::MidiBuffer& midi) noexcept;
     void endRecordedBlock() noexcept;
@@ -304,6 +309,7 @@ private:
     Relaxed<double> hostTempo { 0.0 };      // written by the audio thread; 0 for none yet
     Lv2TransportFollower lv2Transport;      // audio thread; used only inside the LV2 wrapper
     int sendingChannel = 1;                 // audio thread: the channel what sounds was started on
+    ModLane modLane;                        // audio thread: the controller the stages' MOD values go to
 
     // Audio thread: the own clock, the keyboard, and what the block procedure keeps about them.
     OwnClock ownClock;

@@ -90,6 +90,12 @@ void StageSequencerAudioProcessor::randomizePitches()
     for (int s = 0; s < length; ++s)
         pattern.pitch[s] = candidates.pitches[random.nextInt (candidates.count)];
 
+    // Drawn after the pitches and only for a lane that plays, so that the pitches a seed gives stay
+    // the same.
+    if (modOutField.clamped (pattern.modOut) != 0)
+        for (int s = 0; s < length; ++s)
+            pattern.mod[s] = random.nextInt (modValueMax + 1);
+
     model.pitchRangeLow = globals.pitchRangeLow;
     model.pitchRangeHigh = globals.pitchRangeHigh;
     commitStages (pattern);
@@ -106,7 +112,13 @@ void StageSequencerAudioProcessor::mutatePattern()
     {
         const int s = random.nextInt (length);
 
-        if (random.nextBool())
+        // With the MOD lane playing a third of the nudges go to its value; otherwise the draws
+        // are the ones the pattern always had.
+        if (modOutField.clamped (p.modOut) != 0 && random.nextInt (3) == 0)
+        {
+            p.mod[s] = std::clamp (p.mod[s] + random.nextInt (33) - 16, 0, modValueMax);
+        }
+        else if (random.nextBool())
         {
             const auto candidates = inScalePitches (globals, p.pitch[s]);
 

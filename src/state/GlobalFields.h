@@ -170,6 +170,20 @@ inline constexpr SwitchGlobalField latchField {
     GlobalValueType::latch, &GlobalSettings::latch, &PatternModel::latch, "latch", false, true, false,
     false, true, true };
 
+// The MOD lane: a controller value per stage, sent with its note. Pattern settings added after
+// the first documents were saved; the initial values send nothing.
+inline constexpr PatternSettingField modOutField {
+    ParameterIndex::modOut, "mod_out", "MOD OUT", ParameterKind::toggle, nullptr,
+    GlobalValueType::modOut, &Pattern::modOut, &PatternModel::modOut, "modOut", 0, 1, 0, false, true };
+
+inline constexpr PatternSettingField modControllerField {
+    ParameterIndex::modController, "mod_cc", "MOD CC", ParameterKind::integer, nullptr,
+    GlobalValueType::modController, &Pattern::modController, &PatternModel::modController, "modController", 0, 119, 74, false, true };
+
+inline constexpr PatternSettingField modGlideField {
+    ParameterIndex::modGlide, "mod_glide", "MOD GLIDE", ParameterKind::toggle, nullptr,
+    GlobalValueType::modGlide, &Pattern::modGlide, &PatternModel::modGlide, "modGlide", 0, 1, 0, false, true };
+
 /** The single global values. The pattern's own settings and the others each keep the order of
     their element's attributes (the pattern element, the state document's root). Host order is
     each one's index. */
@@ -179,7 +193,7 @@ inline constexpr auto globalFields = std::make_tuple (directionField, rateField,
                                                     slewEnabledField, slewTimeMsField, slewCurveModeField, memoryChainEnabledField,
                                                     swingField, humanizeField, outputChannelField,
                                                     clockSourceField, runField, ownTempoField, keyModeField, keyChannelField,
-                                                    referenceKeyField, latchField);
+                                                    referenceKeyField, latchField, modOutField, modControllerField, modGlideField);
 
 /** One global value per step (eight of each): the host parameter of step n (1..8) is
     `idPrefix` n `idSuffix`, named `namePrefix` n `nameSuffix`; in the state document each step

@@ -62,7 +62,7 @@ void readPatternElement (const juce::XmlElement& element, Pattern& p)
             else if constexpr (isDecimal<Field>)
                 value = readFloat (*stage, field.attribute, value, field.lo, field.hi);
             else
-                value = readInt (*stage, field.attribute, value, field.lo, field.hi);
+                value = readInt (*stage, field.attribute, field.whenMissing >= 0 ? field.whenMissing : value, field.lo, field.hi);
         });
     }
 }

@@ -19,6 +19,8 @@ struct Pattern
     uint8_t on[stageCountMax] {}, skip[stageCountMax] {}, tie[stageCountMax] {}, slide[stageCountMax] {}, accent[stageCountMax] {};
     int32_t condition[stageCountMax] {}, accAmount[stageCountMax] {}, accCycles[stageCountMax] {};
     int32_t swing {}, humanize {};
+    int32_t mod[stageCountMax] {};
+    int32_t modOut {}, modController {}, modGlide {};
 
     /** The pattern every model starts with (and RESET ALL returns to). */
     static Pattern initial() noexcept;
@@ -83,6 +85,8 @@ struct PatternModel
     Relaxed<int32_t> condition[stageCountMax], accAmount[stageCountMax], accCycles[stageCountMax];
     Relaxed<int32_t> mainLength, direction, rate;
     Relaxed<int32_t> swing, humanize;
+    Relaxed<int32_t> mod[stageCountMax];
+    Relaxed<int32_t> modOut, modController, modGlide;
 
     Relaxed<int32_t> accentAmount, accumulatorMode;
     Relaxed<int32_t> transposeSteps[stageCountMax];

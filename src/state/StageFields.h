@@ -63,7 +63,10 @@ inline constexpr auto stageFields = std::make_tuple (
     IntStageField { fieldAccAmount, "acc_amount", "ACC AMT", ParameterKind::integer, StageValueType::accAmount,
                     &Pattern::accAmount, &PatternModel::accAmount, "accAmount", -8, 8, 0 },
     IntStageField { fieldAccCycles, "acc_cycles", "ACC CYC", ParameterKind::integer, StageValueType::accCycles,
-                    &Pattern::accCycles, &PatternModel::accCycles, "accCycles", 1, 8, 4 });
+                    &Pattern::accCycles, &PatternModel::accCycles, "accCycles", 1, 8, 4 },
+    // Added after the first documents were saved: a stage without it reads the initial value.
+    IntStageField { fieldMod, "mod", "MOD", ParameterKind::integer, StageValueType::mod,
+                    &Pattern::mod, &PatternModel::mod, "mod", 0, 127, 64, 64 });
 
 /** True for the value types a per-stage field may have: whole numbers, decimals and switches.
     Every visitor handles exactly these; another type would fall through their branches. */

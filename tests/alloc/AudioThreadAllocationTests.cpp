@@ -200,6 +200,17 @@ TEST (AudioThreadAllocations, NoneInAnyPlaybackScenario)
               q.host.processor.setGlobalValue (GlobalValueType::clock, b / 50 % 2);
               q.host.processor.setGlobalValue (GlobalValueType::latch, b / 13 % 2);
           } },
+        { "MOD lane gliding, its controller, channel and switches changing", 256,
+          [] (QuietHost& q) { setUpBusyPattern (q.host.processor); setUpModLane (q.host.processor); },
+          [] (QuietHost& q, int b)
+          {
+              auto& proc = q.host.processor;
+              proc.setGlobalValue (GlobalValueType::modController, 70 + b / 20 % 3);
+              proc.setGlobalValue (GlobalValueType::outputChannel, 1 + b / 30 % 2);
+              proc.setGlobalValue (GlobalValueType::modOut, b % 45 < 40);
+              proc.setGlobalValue (GlobalValueType::modGlide, b % 70 < 50);
+              q.host.playHead.playing = b % 60 < 55;
+          } },
         { "host automation", 512, {},
           [] (QuietHost& q, int b) { q.host.processor.getParameters()[b % numParameters]->setValue ((b % 10) / 10.0f); } },
     };

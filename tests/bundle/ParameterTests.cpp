@@ -1,4 +1,4 @@
-// The 159 parameters as a host lists them in each format, written out independently of the
+// The 170 parameters as a host lists them in each format, written out independently of the
 // plug-in's own table.
 
 #include "BundleTestSupport.h"
@@ -85,6 +85,13 @@ std::vector<Expected> expectedParameters()
     all.push_back ({ "play_key_channel", "Key Channel", 17, 0.0f, "Omni" });
     all.push_back ({ "play_reference_key", "Reference Key", continuous, 60.0f / 127.0f, "60" });
     all.push_back ({ "play_latch", "Latch", 2, 0.0f, "Off" });
+
+    for (int n = 1; n <= 8; ++n)
+        all.push_back ({ "stage" + juce::String (n) + "_mod", "Stage " + juce::String (n) + " MOD", continuous, 64.0f / 127.0f, "64" });
+
+    all.push_back ({ "mod_out", "MOD OUT", 2, 0.0f, "Off" });
+    all.push_back ({ "mod_cc", "MOD CC", continuous, 74.0f / 119.0f, "74" });
+    all.push_back ({ "mod_glide", "MOD GLIDE", 2, 0.0f, "Off" });
     return all;
 }
 
@@ -111,7 +118,7 @@ juce::StringArray lv2DeclaredOrder()
 TEST_P (EveryFormatTest, ListsTheParametersInHostOrder)
 {
     const auto expected = expectedParameters();
-    ASSERT_EQ (expected.size(), 159u);
+    ASSERT_EQ (expected.size(), 170u);
 
     juce::StringArray expectedIds;
 
@@ -126,11 +133,11 @@ TEST_P (EveryFormatTest, ListsTheParametersInHostOrder)
     else
     {
         const auto& parameters = host.plugin().getParameters();
-        ASSERT_GT (parameters.size(), 159);
-        EXPECT_EQ (parameters[159]->getName (100), "Bypass");   // the wrapper's own parameters follow ours
+        ASSERT_GT (parameters.size(), 170);
+        EXPECT_EQ (parameters[170]->getName (100), "Bypass");   // the wrapper's own parameters follow ours
     }
 
-    for (int index = 0; index < 159; ++index)
+    for (int index = 0; index < 170; ++index)
     {
         const auto& e = expected[(size_t) index];
         SCOPED_TRACE ("index " + juce::String (index) + ", " + e.id);

@@ -285,21 +285,25 @@ TEST_P (EveryFormatTest, WholeStateWithMemoriesAndChainSurvivesAHostProject)
     ASSERT_FALSE (ons.empty());
     EXPECT_EQ (ons[0].message.getNoteNumber(), 48);
 
-    // The same project saved before swing, humanize and the output channel existed loads with
-    // their defaults: it saves as the newer document does and plays the same notes.
-    juce::MemoryBlock older;
-    ASSERT_TRUE (juce::File (QUORVA_TEST_FIXTURES).getChildFile ("project-before-groove.state").loadFileAsData (older));
-    hosting::HostHarness fromOlder;
-    ASSERT_TRUE (fromOlder.load (builtBundle (format()), 48000.0, 512, error)) << error;
-    fromOlder.setPluginState (older);
-    EXPECT_EQ (fromOlder.getPluginState(), project);
-
-    const auto olderOns = noteOns (fromOlder.play (12000));
-    ASSERT_EQ (olderOns.size(), ons.size());
-    for (size_t i = 0; i < ons.size(); ++i)
+    // The same project saved before swing, humanize and the output channel existed, or before the
+    // MOD lane, loads with their defaults: it saves as the newer document does and plays the same notes.
+    for (const auto* name : { "project-before-groove.state", "project-before-mod-lane.state" })
     {
-        EXPECT_EQ (olderOns[i].sample, ons[i].sample) << i;
-        EXPECT_EQ (olderOns[i].message.getDescription(), ons[i].message.getDescription()) << i;
+        SCOPED_TRACE (name);
+        juce::MemoryBlock older;
+        ASSERT_TRUE (juce::File (QUORVA_TEST_FIXTURES).getChildFile (name).loadFileAsData (older));
+        hosting::HostHarness fromOlder;
+        ASSERT_TRUE (fromOlder.load (builtBundle (format()), 48000.0, 512, error)) << error;
+        fromOlder.setPluginState (older);
+        EXPECT_EQ (fromOlder.getPluginState(), project);
+
+        const auto olderOns = noteOns (fromOlder.play (12000));
+        ASSERT_EQ (olderOns.size(), ons.size());
+        for (size_t i = 0; i < ons.size(); ++i)
+        {
+            EXPECT_EQ (olderOns[i].sample, ons[i].sample) << i;
+            EXPECT_EQ (olderOns[i].message.getDescription(), ons[i].message.getDescription()) << i;
+        }
     }
 }
 } // namespace quorva::test

@@ -431,8 +431,8 @@ juce::StringArray busyPatternOptions()
 
 TEST_F (RenderToolTest, DefaultGrooveAndChannelPlayTheBusyPatternAsRecordedBeforeThem)
 {
-    // busy-pattern.txt is the listing the plug-in printed before swing, humanize and the output
-    // channel existed; their defaults must not move a single byte of it.
+    // busy-pattern.txt is the listing the plug-in printed before swing, humanize, the output
+    // channel and the MOD lane existed; their defaults must not move a single byte of it.
     const auto recorded = juce::File (QUORVA_TEST_FIXTURES).getChildFile ("busy-pattern.txt").loadFileAsString();
     ASSERT_TRUE (recorded.contains ("note-on"));
 
@@ -441,7 +441,8 @@ TEST_F (RenderToolTest, DefaultGrooveAndChannelPlayTheBusyPatternAsRecordedBefor
     EXPECT_EQ (implicit.out, recorded);
 
     auto explicitDefaults = busyPatternOptions();
-    explicitDefaults.addArray ({ "--set", "global_swing=50", "--set", "global_humanize=0", "--set", "global_channel=1" });
+    explicitDefaults.addArray ({ "--set", "global_swing=50", "--set", "global_humanize=0", "--set", "global_channel=1",
+                                 "--set", "mod_out=off", "--set", "mod_cc=74", "--set", "mod_glide=off", "--set", "stage3_mod=64" });
     const auto explicitRun = render (explicitDefaults);
     ASSERT_EQ (explicitRun.exitCode, 0) << explicitRun.err;
     EXPECT_EQ (explicitRun.out, recorded);
@@ -505,6 +506,31 @@ TEST_F (RenderToolTest, WritesThePluginsAsPlayedClipOfTheLastBarsItListed)
         EXPECT_EQ (refused.exitCode, 1);
         EXPECT_TRUE (refused.err.contains (message)) << refused.err;
     }
+}
+
+TEST_F (RenderToolTest, ListingAndMidiFileCarryTheModLane)
+{
+    const auto run = render ({ "--bars", "1", "--set", "mod_out=on", "--set", "mod_cc=71", "--set", "stage2_mod=100",
+                               "--set", "global_channel=2", "--out", "mod.mid" });
+    ASSERT_EQ (run.exitCode, 0) << run.err;
+    EXPECT_TRUE (run.out.contains ("1.1.000              0  cc 71 = 64 ch 2\n"
+                                   "1.1.000              0  pitch-bend 8192 ch 2\n"
+                                   "1.1.000              0  note-on C4 (60) vel 100 ch 2\n")) << run.out;
+    EXPECT_TRUE (run.out.contains ("1.1.240           6000  cc 71 = 100 ch 2\n")) << run.out;
+
+    std::vector<std::pair<double, int>> controllerEvents;   // tick, value
+    const auto midiFile = readMidiFile (file ("mod.mid"));
+    ASSERT_EQ (midiFile.getNumTracks(), 1);
+
+    for (const auto* holder : *midiFile.getTrack (0))
+        if (holder->message.isControllerOfType (71))
+            controllerEvents.emplace_back (holder->message.getTimeStamp(), holder->message.getControllerValue());
+
+    // 64 at stage 1, 100 at stage 2, 64 again at stage 3; the second pass starts on the 64 already sent.
+    ASSERT_EQ (controllerEvents.size(), 5u);
+    EXPECT_EQ (controllerEvents[1], std::make_pair (240.0, 100));
+    EXPECT_EQ (controllerEvents[2], std::make_pair (480.0, 64));
+    EXPECT_EQ (controllerEvents[3], std::make_pair (2160.0, 100));
 }
 
 TEST_F (RenderToolTest, PlaysKeysFromAListOrAMidiFile)

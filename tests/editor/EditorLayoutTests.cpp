@@ -132,11 +132,11 @@ TEST_F (EditorSizeTest, ControlsSitAtTheirDesignRectanglesAndDoNotOverlap)
         { e.midiExport, { 1048, 12, 330, 26 } },
         { e.directionCombo, { 28, 97, 120, 25 } }, { e.accentModeCombo, { 253, 142, 145, 24 } }, { e.mutateButton, { 408, 141, 120, 25 } },
         { e.scaleCombo, { 755, 97, 229, 25 } }, { e.pitchRangeSlider, { 1026, 78, 62, 88 } }, { e.resetAllButton, { 1100, 126, 120, 25 } },
-        { e.transposeKnobs[7], { 765, 213, 60, 43 } }, { e.transposeLengthSlider, { 975, 217, 105, 30 } },
-        { e.transposeRateCombo, { 1095, 219, 120, 25 } },
+        { e.transposeKnobs[7], { 765, 213, 60, 43 } }, { e.transposeLengthSlider, { 843, 217, 90, 30 } },
+        { e.transposeRateCombo, { 939, 219, 75, 25 } },
         { e.memoryButtons[5], { 363, 304, 44, 25 } }, { e.memoryClearButton, { 419, 336, 70, 25 } }, { e.memoryPasteButton, { 310, 344, 70, 25 } },
         { e.chainStepCombos[3], { 877, 319, 72, 23 } }, { e.chainRepeatKnobs[7], { 1443, 313, 32, 52 } },
-        { e.pitchSliders[0], { 30, 439, 152, 125 } }, { e.probabilityKnobs[2], { 478, 584, 70, 52 } },
+        { e.pitchSliders[0], { 62, 439, 88, 125 } }, { e.probabilityKnobs[2], { 478, 584, 70, 52 } },
         { e.conditionCombos[7], { 1393, 738, 70, 24 } }, { e.accentCycleKnobs[4], { 844, 794, 70, 52 } },
         { e.stageOnToggles[1], { 205, 855, 32, 22 } }, { e.skipToggles[7], { 1439, 855, 32, 22 } }, { e.slideToggles[3], { 673, 855, 32, 22 } },
         { e.swingSlider, { 28, 141, 80, 26 } }, { e.humanizeSlider, { 112, 141, 74, 26 } }, { e.outputChannelCombo, { 190, 142, 53, 24 } },
@@ -154,7 +154,7 @@ TEST_F (EditorSizeTest, ControlsSitAtTheirDesignRectanglesAndDoNotOverlap)
 
     const juce::Rectangle<int> designSpace (0, 0, 1500, 900);
     const auto controls = e.scaledContent.getChildren();
-    EXPECT_EQ (controls.size(), 9 + 22 + 8 * 14 + 6 + 4 + 1 + 16 + 3 + 7);
+    EXPECT_EQ (controls.size(), 9 + 22 + 8 * 15 + 6 + 4 + 1 + 16 + 3 + 7 + 3);
 
     // Below the header every control lies on exactly one panel: a section or a stage column.
     std::vector<juce::Rectangle<int>> panels (std::begin (layout::sections), std::end (layout::sections));

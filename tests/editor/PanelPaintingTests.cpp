@@ -95,7 +95,7 @@ TEST_F (PanelPaintingTest, GlowCellsAndColumnsFollowPlayback)
     const auto& d = editor->getPlaybackDisplay();
     EXPECT_EQ (d.playingStage, 2);
     EXPECT_TRUE (d.showsGlow());
-    EXPECT_EQ (d.glowCentre.x, (float) (layout::pitchSlider (2).getX() + 76));
+    EXPECT_EQ (d.glowCentre.x, (float) layout::pitchSlider (2).getCentreX());
 
     const auto picture = renderWhole (*editor);
     keepPicture (picture, "length-4-stage-3");

@@ -28,4 +28,14 @@ inline void setUpBusyPattern (StageSequencerAudioProcessor& p)
         p.setTransposeStep (s, s - 3);
     }
 }
+/** The MOD lane on, gliding on the slides, with a value per stage that differs from its
+    neighbours': a message at every trigger and ramps on every slide. */
+inline void setUpModLane (StageSequencerAudioProcessor& p)
+{
+    p.setGlobalValue (GlobalValueType::modOut, 1);
+    p.setGlobalValue (GlobalValueType::modGlide, 1);
+
+    for (int s = 0; s < 8; ++s)
+        p.setStageValue (s, StageValueType::mod, (s * 47) % 128);
+}
 } // namespace quorva::test

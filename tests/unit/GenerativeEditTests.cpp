@@ -144,6 +144,39 @@ TEST_F (GenerativeEdits, MutateMakesItsDrawsInOrder)
     }
 }
 
+TEST_F (GenerativeEdits, WithTheModLaneOnRandomDrawsAndMutateNudgesTheModValues)
+{
+    // Off, the lane's values stay and the pitches are those the seed always gave.
+    processor.setGlobalValue (GlobalValueType::mainLength, 6);
+    processor.seedRandom (7);
+    processor.randomizePitches();
+    const auto pitchesOnly = model.capturePattern();
+    EXPECT_TRUE (std::all_of (std::begin (pitchesOnly.mod), std::end (pitchesOnly.mod), [] (int v) { return v == 64; }));
+
+    processor.setGlobalValue (GlobalValueType::modOut, 1);
+    processor.seedRandom (7);
+    processor.randomizePitches();
+    const auto drawn = model.capturePattern();
+    EXPECT_TRUE (std::equal (std::begin (drawn.pitch), std::end (drawn.pitch), std::begin (pitchesOnly.pitch)));
+    EXPECT_GE (std::set<int> (drawn.mod, drawn.mod + 6).size(), 4u);
+    EXPECT_TRUE (std::all_of (drawn.mod + 6, drawn.mod + 8, [] (int v) { return v == 64; }));   // stages out of use stay
+
+    std::set<int> nudges;
+
+    for (int seed = 1; seed <= 60; ++seed)
+    {
+        processor.setStageValue (0, StageValueType::mod, 127);
+        processor.setGlobalValue (GlobalValueType::mainLength, 1);
+        processor.seedRandom (seed);
+        processor.mutatePattern();
+        nudges.insert (model.mod[0].load() - 127);
+    }
+
+    EXPECT_GT (nudges.size(), 3u);
+    EXPECT_GE (*nudges.begin(), -16);
+    EXPECT_EQ (*nudges.rbegin(), 0);   // kept within 0..127
+}
+
 TEST_F (GenerativeEdits, MutateWithOneStageChangesOnlyStageZero)
 {
     processor.setGlobalValue (2, 1);

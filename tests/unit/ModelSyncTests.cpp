@@ -50,10 +50,10 @@ TEST_F (ModelSyncTest, ConstructionGivesInitialValuesAndRevisionOne)
     EXPECT_EQ (p.getCurrentSampleRate(), 44100.0);
 }
 
-TEST (ParameterTable, EachStageHasItsFourteenParametersInHostOrder)
+TEST (ParameterTable, EachStageHasItsParametersInHostOrder)
 {
     struct Expected { const char* suffix; const char* name; ParameterKind kind; float lo, hi, initial; };
-    const Expected expected[numStageParameters] {
+    const Expected expected[] {
         { "pitch", "Pitch", ParameterKind::integer, 0, 127, 60 },
         { "pulses", "Pulses", ParameterKind::integer, 1, 8, 1 },
         { "probability", "Probability", ParameterKind::floating, 0, 1, 1 },
@@ -68,6 +68,7 @@ TEST (ParameterTable, EachStageHasItsFourteenParametersInHostOrder)
         { "tie", "TIE", ParameterKind::toggle, 0, 1, 0 },
         { "slide", "SLIDE", ParameterKind::toggle, 0, 1, 0 },
         { "skip", "SKIP", ParameterKind::toggle, 0, 1, 0 },
+        { "mod", "MOD", ParameterKind::integer, 0, 127, 64 },
     };
 
     const auto& table = parameterTable();
@@ -75,7 +76,7 @@ TEST (ParameterTable, EachStageHasItsFourteenParametersInHostOrder)
 
     for (int stage = 0; stage < numStages; ++stage)
     {
-        for (int field = 0; field < numStageParameters; ++field)
+        for (int field = 0; field <= fieldMod; ++field)
         {
             const auto& definition = table[(size_t) ParameterIndex::stage (stage, (StageField) field)];
             const auto& e = expected[field];
@@ -90,6 +91,13 @@ TEST (ParameterTable, EachStageHasItsFourteenParametersInHostOrder)
 
     EXPECT_EQ (table[ParameterIndex::direction].id, "global_direction");
     EXPECT_EQ (table[ParameterIndex::chainRepeats (7)].id, "chain_step8_repeats");
+
+    // Each stage's MOD follows the parameters of the first release, one run of eight, then the lane's switches.
+    EXPECT_EQ (ParameterIndex::stage (0, fieldMod), 159);
+    EXPECT_EQ (ParameterIndex::stage (7, fieldMod), 166);
+    EXPECT_EQ (table[ParameterIndex::modOut].id, "mod_out");
+    EXPECT_EQ (table[ParameterIndex::modController].id, "mod_cc");
+    EXPECT_EQ (table[ParameterIndex::modGlide].id, "mod_glide");
 }
 
 TEST_F (ModelSyncTest, SettersRoundClampAndWriteTheParameterInAGesture)

@@ -84,13 +84,13 @@ TEST_F (PatternElement, MemoryTextIsTheDefaultTextFormat)
 
     EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n"
                                   "<StageSequencerMemory version=\"15\" direction=\"0\" rate=\"1\" mainLength=\"8\" swing=\"50\"\r\n"
-                                  "                      humanize=\"0\">\r\n"
+                                  "                      humanize=\"0\" modOut=\"0\" modController=\"74\" modGlide=\"0\">\r\n"
                                   "  <Stage index=\"0\" pitch=\"60\" pulses=\"1\" probability=\"1.0\" gate=\"0.75\"\r\n"
                                   "         ratchet=\"1\" velocity=\"100\" on=\"1\" skip=\"0\" tie=\"0\" slide=\"0\"\r\n"
-                                  "         accent=\"0\" condition=\"0\" accAmount=\"0\" accCycles=\"4\"/>\r\n"
+                                  "         accent=\"0\" condition=\"0\" accAmount=\"0\" accCycles=\"4\" mod=\"64\"/>\r\n"
                                   "  <Stage index=\"1\" "))
         << text;
-    EXPECT_TRUE (text.endsWith ("accCycles=\"4\"/>\r\n</StageSequencerMemory>\r\n"));
+    EXPECT_TRUE (text.endsWith ("mod=\"64\"/>\r\n</StageSequencerMemory>\r\n"));
     EXPECT_EQ (text.length() - text.replace ("<Stage ", "").length(), 8 * 7);
 }
 
@@ -107,6 +107,7 @@ TEST_F (PatternElement, EveryValueSurvivesWritingAndReading)
         processor.setStageValue (s, 6, s);
         processor.setStageValue (s, 7, s - 4);
         processor.setStageValue (s, 8, 8 - s);
+        processor.setStageValue (s, StageValueType::mod, 9 + 13 * s);
 
         for (int t = 0; t < 5; ++t)
             processor.setStageToggle (s, t, (s + t) % 2 == 0);
@@ -115,6 +116,9 @@ TEST_F (PatternElement, EveryValueSurvivesWritingAndReading)
     processor.setGlobalValue (0, 4);
     processor.setGlobalValue (1, 11);
     processor.setGlobalValue (2, 3);
+    processor.setGlobalValue (GlobalValueType::modOut, 1);
+    processor.setGlobalValue (GlobalValueType::modController, 20);
+    processor.setGlobalValue (GlobalValueType::modGlide, 1);
 
     const auto written = processor.capturePattern();
     const auto element = xml (processor.createMemoryXml()->toString().toRawUTF8());

@@ -11,7 +11,7 @@ using namespace test;
 juce::String stageText (int index)
 {
     return "<Stage index=\"" + juce::String (index) + "\" pitch=\"60\" pulses=\"1\" probability=\"1.0\" gate=\"0.75\" ratchet=\"1\""
-           " velocity=\"100\" on=\"1\" skip=\"0\" tie=\"0\" slide=\"0\" accent=\"0\" condition=\"0\" accAmount=\"0\" accCycles=\"4\"/>";
+           " velocity=\"100\" on=\"1\" skip=\"0\" tie=\"0\" slide=\"0\" accent=\"0\" condition=\"0\" accAmount=\"0\" accCycles=\"4\" mod=\"64\"/>";
 }
 
 /** A state document around the given root attributes and children. */
@@ -46,7 +46,8 @@ TEST_F (StateDocument, SavingAfterConstructionGivesTheDefaultDocument)
                             " scaleRoot=\"0\" scaleType=\"0\" pitchRangeLow=\"48\" pitchRangeHigh=\"72\" slewEnabled=\"0\""
                             " slewTimeMs=\"120.0\" slewCurveMode=\"0\" memoryChainEnabled=\"0\" outputChannel=\"1\""
                             " clockSource=\"0\" run=\"0\" ownTempo=\"120\" keyMode=\"0\" keyChannel=\"0\" referenceKey=\"60\" latch=\"0\">"
-                            "<CurrentPattern direction=\"0\" rate=\"1\" mainLength=\"8\" swing=\"50\" humanize=\"0\">";
+                            "<CurrentPattern direction=\"0\" rate=\"1\" mainLength=\"8\" swing=\"50\" humanize=\"0\""
+                            " modOut=\"0\" modController=\"74\" modGlide=\"0\">";
 
     for (int i = 0; i < 8; ++i)
         expected << stageText (i);
@@ -365,6 +366,52 @@ TEST_F (StateDocument, PresetsCarryTheGrooveButNotTheOutputChannel)
     EXPECT_EQ (other.getModel().swing.load(), 50);
     EXPECT_EQ (other.getModel().humanize.load(), 0);
     EXPECT_EQ (other.getModel().outputChannel.load(), 7);
+}
+
+TEST_F (StateDocument, TheModLaneTravelsWithThePatternAndOlderDocumentsReadItsDefaults)
+{
+    const auto expectLane = [] (const PatternModel& m, int out, int controller, int glide, int stage3)
+    {
+        EXPECT_EQ (m.modOut.load(), out);
+        EXPECT_EQ (m.modController.load(), controller);
+        EXPECT_EQ (m.modGlide.load(), glide);
+        EXPECT_EQ (m.mod[3].load(), stage3);
+        EXPECT_EQ (m.mod[0].load(), 64);
+    };
+
+    processor.setGlobalValue (GlobalValueType::modOut, 1);
+    processor.setGlobalValue (GlobalValueType::modController, 200);
+    processor.setGlobalValue (GlobalValueType::modGlide, 1);
+    processor.setStageValue (3, StageValueType::mod, 17);
+    expectLane (model, 1, 119, 1, 17);
+    processor.storeMemory (2);
+
+    StageSequencerAudioProcessor second;
+    loadState (second, saveState (processor));
+    expectLane (second.getModel(), 1, 119, 1, 17);
+
+    juce::MemoryBlock preset;
+    processor.getPresetState (preset);
+    StageSequencerAudioProcessor third;
+    third.setPresetState (preset.getData(), (int) preset.getSize());
+    expectLane (third.getModel(), 1, 119, 1, 17);
+    ASSERT_TRUE (third.tryLoadMemory (2));
+    expectLane (third.getModel(), 1, 119, 1, 17);
+
+    // A document, a memory or a preset from before the lane plays without it, whatever played before.
+    loadText (processor, stateText (R"(accentAmount="20")", R"(<CurrentPattern rate="2"><Stage index="3" pitch="50"/></CurrentPattern>)"
+                                                              + memorySlot (0, memoryText (70))));
+    expectLane (model, 0, 74, 0, 64);
+    processor.setGlobalValue (GlobalValueType::modOut, 1);
+    processor.setStageValue (3, StageValueType::mod, 17);
+    ASSERT_TRUE (processor.tryLoadMemory (0));
+    expectLane (model, 0, 74, 0, 64);
+
+    loadText (processor, stateText ("", R"(<CurrentPattern modOut="3" modController="-5" modGlide="1"><Stage index="3" mod="300"/></CurrentPattern>)"));
+    expectLane (model, 1, 0, 1, 127);
+
+    processor.resetAll();
+    expectLane (model, 0, 74, 0, 64);
 }
 
 TEST_F (StateDocument, PlaySettingsRoundTripStayWithTheInstanceAndOlderDocumentsReadTheirDefaults)

@@ -15,7 +15,7 @@ namespace
     are written as if the root were C: the root is added to them when they play. */
 struct Step
 {
-    int pitch = 60, pulses = 1, ratchet = 1, velocity = 100, accAmount = 0, accCycles = 4;
+    int pitch = 60, pulses = 1, ratchet = 1, velocity = 100, accAmount = 0, accCycles = 4, mod = 64;
     double probability = 1.0, gate = 0.75;
     const char* condition = "Always";
     bool on = true, accent = false, tie = false, slide = false, skip = false;
@@ -29,6 +29,8 @@ struct Step
     Step& climb (int amount, int cycles) { accAmount = amount; accCycles = cycles; return *this; }
     Step& acc()                     { accent = true; return *this; }
     Step& slid()                    { slide = true; return *this; }
+    /** The stage's MOD value, sent on the sequence's controller. */
+    Step& m (int value)             { mod = value; return *this; }
     /** Takes no time: the walk leaves the stage out. */
     Step& skipped()                 { skip = true; return *this; }
 };
@@ -47,7 +49,17 @@ struct Sequence
     const char* rate = "1/16";
     int swing = 50, humanize = 0;
     std::vector<Step> stages;
+    int modController = -1;             // the MOD lane is off without one
+    bool modGlide = false;
 };
+
+/** A sequence whose stages' MOD values go to `controller`, ramping on slides when `glide`. */
+Sequence withModLane (Sequence sequence, int controller, bool glide)
+{
+    sequence.modController = controller;
+    sequence.modGlide = glide;
+    return sequence;
+}
 
 struct ChainStep
 {
@@ -85,6 +97,9 @@ void apply (StageSequencerAudioProcessor& p, const Sequence& sequence)
     p.setGlobalValue (GlobalValueType::mainLength, (double) sequence.stages.size());
     p.setGlobalValue (GlobalValueType::swing, sequence.swing);
     p.setGlobalValue (GlobalValueType::humanize, sequence.humanize);
+    p.setGlobalValue (GlobalValueType::modOut, sequence.modController >= 0 ? 1 : 0);
+    p.setGlobalValue (GlobalValueType::modController, sequence.modController >= 0 ? sequence.modController : 74);
+    p.setGlobalValue (GlobalValueType::modGlide, sequence.modGlide ? 1 : 0);
 
     for (int i = 0; i < numStages; ++i)
     {
@@ -98,6 +113,7 @@ void apply (StageSequencerAudioProcessor& p, const Sequence& sequence)
         p.setStageValue (i, StageValueType::condition, choice (Choices::condition(), s.condition));
         p.setStageValue (i, StageValueType::accAmount, s.accAmount);
         p.setStageValue (i, StageValueType::accCycles, s.accCycles);
+        p.setStageValue (i, StageValueType::mod, s.mod);
         p.setStageToggle (i, StageToggleType::on, s.on);
         p.setStageToggle (i, StageToggleType::accent, s.accent);
         p.setStageToggle (i, StageToggleType::tie, s.tie);
@@ -189,6 +205,21 @@ std::vector<FactoryPreset> factoryPresets()
             note (36).r (2).g (0.5), rest(), note (37).slid().g (0.5), note (36).r (3).g (0.6).when ("2:4") } },
         "E", "Phrygian", false, 30, 36, 55 });
 
+    // The MOD lane on controller 74, the one synths commonly give their filter cutoff.
+    presets.push_back ({ "Bass Filter Sweep",
+        withModLane ({ "Forward", "1/16", 52, 6, {
+            note (36).acc().g (0.5).m (20), note (36).g (0.35).m (34), note (48).slid().g (0.5).m (52), note (36).g (0.35).m (64),
+            note (39).acc().g (0.5).m (78), note (36).g (0.35).m (92), note (43).slid().g (0.6).m (110), note (46).slid().g (0.6).m (127) } },
+            74, true),
+        "F", "Natural Minor", false, 26, 36, 58 });
+
+    presets.push_back ({ "Bass Acid Squelch",
+        withModLane ({ "Forward", "1/16", 50, 0, {
+            note (36).acc().g (0.5).m (100), note (36).g (0.3).m (30), note (48).slid().acc().m (120), note (36).g (0.3).m (36),
+            note (41).slid().m (84), note (36).g (0.3).m (28), note (43).acc().g (0.5).m (112), note (46).slid().when ("1:2").m (64) } },
+            74, true),
+        "A", "Natural Minor", false, 30, 36, 60 });
+
     //============================================================================== arpeggios
     presets.push_back ({ "Arp Minor Up Down",
         { "Ping-Pong", "1/16", 50, 8, {
@@ -217,6 +248,13 @@ std::vector<FactoryPreset> factoryPresets()
             note (60).acc(), note (67), note (71).chance (0.7), note (74), note (78).chance (0.6).g (0.4),
             note (76), note (71).chance (0.8), note (66).g (0.9) } },
         "F", "Lydian", false, 15, 60, 84 });
+
+    presets.push_back ({ "Arp Filter Opening",
+        withModLane ({ "Ping-Pong", "1/16", 50, 8, {
+            note (48).acc().m (24), note (51).m (40), note (55).m (56), note (60).m (72),
+            note (63).m (88), note (67).m (104), note (72).acc().m (124) } },
+            74, false),
+        "C", "Natural Minor", false, 16, 48, 72 });
 
     //============================================================================== drums and stabs
     presets.push_back ({ "Drums Four On The Floor",
@@ -250,6 +288,13 @@ std::vector<FactoryPreset> factoryPresets()
             note (kick).vel (120).g (0.4), note (pedalHat).vel (50).g (0.2), note (closedHat).r (2).vel (70).g (0.4), note (snare).vel (104).g (0.3),
             note (kick).vel (110).g (0.4), note (closedHat).r (3).vel (60).g (0.4), note (highTom).r (2).vel (90).g (0.4).when ("1:2"), note (snare).r (4).vel (96).g (0.5) } },
         "C", nullptr, false, 20, 36, 50 });
+
+    presets.push_back ({ "Drums Accent Brightness",
+        withModLane ({ "Forward", "1/16", 56, 12, {
+            note (kick).vel (120).g (0.4).acc().m (112), note (closedHat).vel (58).g (0.2).m (36), note (closedHat).vel (70).g (0.2).m (52), note (snare).vel (104).g (0.3).acc().m (120),
+            note (kick).vel (110).g (0.4).m (96), note (closedHat).vel (58).g (0.2).m (36), note (openHat).vel (86).g (0.4).m (80), note (snare).r (2).vel (92).g (0.4).m (127) } },
+            74, false),
+        "C", nullptr, false, 22, 36, 46 });
 
     //============================================================================== generative
     presets.push_back ({ "Generative Random Pentatonic",

@@ -330,6 +330,8 @@ juce::String describe (const juce::MidiMessage& message)
         text = "note-off " + note();
     else if (message.isPitchWheel())
         text = "pitch-bend " + juce::String (message.getPitchWheelValue());
+    else if (message.isController())
+        text = "cc " + juce::String (message.getControllerNumber()) + " = " + juce::String (message.getControllerValue());
     else
         return message.getDescription();
 

@@ -70,6 +70,8 @@ std::vector<KnownPanel> knownPanels()
           [] (const Editor& e) { return tableControls (e, EditorPanel::play); } },
         { "transpose", [] { return layout::transposeSection; },
           [] (const Editor& e) { return tableControls (e, EditorPanel::transpose); } },
+        { "mod", [] { return layout::modSection; },
+          [] (const Editor& e) { return tableControls (e, EditorPanel::mod); } },
         { "memory", [] { return layout::memorySection; },
           [] (const Editor& e) {
               auto controls = tableControls (e, EditorPanel::memory, { &e.memorySaveButton, &e.memoryClearButton, &e.memoryCopyButton,

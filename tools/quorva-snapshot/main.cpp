@@ -37,7 +37,7 @@ Options:
                          chain is on
   --panel NAME           only this part of the editor, cut out where the editor's layout puts it:
                          header, export (EXPORT MIDI), global, scale, pitch-range, play,
-                         transpose, memory, stages, stage1 to stage8
+                         transpose, mod (MOD LANE), memory, stages, stage1 to stage8
   --help                 show this text
 
 Numbers are decimal. The picture is written only over a regular file or where no file is.
