@@ -59,7 +59,7 @@ ControlTable editorControls()
             .highEnd (globalValue (pitchRangeHighField)),
 
         //============================================================================== transpose sequencer
-        ControlRow (Kind::list, globalValue (transposeRateField), Panel::transpose, { 939, 219, 75, 25 },
+        ControlRow (Kind::compactList, globalValue (transposeRateField), Panel::transpose, { 939, 219, 75, 25 },
                     "Transpose rate - how long each transpose step lasts")
             .labelled ("RATE", { 939, 201, 75, 15 }),
         ControlRow (Kind::slider, globalValue (transposeLengthField), Panel::transpose, { 843, 217, 90, 30 },

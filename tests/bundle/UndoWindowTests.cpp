@@ -67,7 +67,7 @@ TEST_F (UndoWindowTest, ButtonsAndShortcutsUndoAndRedoWhileThePatternPlays)
     userDoes ("mousemove " + screenAt (1144, 109) + " click 1");               // RANDOM
     const auto afterRandom = state();
     ASSERT_NE (afterRandom, before) << "the click did not reach RANDOM";
-    userDoes ("mousemove " + screenAt (1356, 25) + " sleep 1.5", 300);         // rest on UNDO: its tooltip
+    userDoes ("mousemove " + screenAt (1409, 25) + " sleep 1.5", 300);         // rest on UNDO: its tooltip
     grabScreen ("undo-tooltip");
 
     userDoes ("key ctrl+z");
@@ -85,12 +85,12 @@ TEST_F (UndoWindowTest, ButtonsAndShortcutsUndoAndRedoWhileThePatternPlays)
     userDoes (drag + " mouseup 1");
     ASSERT_NE (state(), afterRandom) << "the drag moved nothing";
 
-    userDoes ("mousemove " + screenAt (1356, 25) + " click 1");                // UNDO
+    userDoes ("mousemove " + screenAt (1409, 25) + " click 1");                // UNDO
     EXPECT_EQ (state(), afterRandom) << "UNDO after the drag";
     userDoes ("click 1");
     EXPECT_EQ (state(), before) << "UNDO after RANDOM";
     grabScreen ("undo-all-undone");
-    userDoes ("mousemove " + screenAt (1442, 25) + " click 1");                // REDO
+    userDoes ("mousemove " + screenAt (1459, 25) + " click 1");                // REDO
     EXPECT_EQ (state(), afterRandom) << "REDO";
 
     const auto stopped = host.stop();

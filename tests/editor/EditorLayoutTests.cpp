@@ -154,7 +154,7 @@ TEST_F (EditorSizeTest, ControlsSitAtTheirDesignRectanglesAndDoNotOverlap)
 
     const juce::Rectangle<int> designSpace (0, 0, 1500, 900);
     const auto controls = e.scaledContent.getChildren();
-    EXPECT_EQ (controls.size(), 9 + 22 + 8 * 15 + 6 + 4 + 1 + 16 + 3 + 7 + 3);
+    EXPECT_EQ (controls.size(), 9 + 2 + 22 + 8 * 15 + 6 + 4 + 1 + 16 + 3 + 7 + 3);   // 2: UNDO, REDO
 
     // Below the header every control lies on exactly one panel: a section or a stage column.
     std::vector<juce::Rectangle<int>> panels (std::begin (layout::sections), std::end (layout::sections));
