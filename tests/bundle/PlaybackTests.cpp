@@ -169,6 +169,7 @@ TEST_P (EveryFormatTest, SurvivesRandomParameterChangesWhilePlaying)
     std::vector<hosting::MidiEvent> all;
     auto* channelParameter = host.findParameter ("global_channel");
     const auto channelOfParameter = [channelParameter] { return 1 + juce::roundToInt (channelParameter->getValue() * 15.0f); };
+    auto* modControllerParameter = host.findParameter ("mod_cc");
 
     for (int block = 0; block < 2000; ++block)
     {
@@ -185,7 +186,10 @@ TEST_P (EveryFormatTest, SurvivesRandomParameterChangesWhilePlaying)
         {
             EXPECT_GE (event.sample, startSample);
             EXPECT_LT (event.sample, startSample + host.getBlockSize());
-            EXPECT_TRUE (event.message.isNoteOnOrOff() || event.message.isPitchWheel()) << event.message.getDescription();
+            // Controller changes come only from the MOD lane, on its controller.
+            const bool isModValue = event.message.isController()
+                                 && event.message.getControllerNumber() == juce::roundToInt (modControllerParameter->getValue() * 119.0f);
+            EXPECT_TRUE (event.message.isNoteOnOrOff() || event.message.isPitchWheel() || isModValue) << event.message.getDescription();
 
             // A new channel ends what the old one sounds at the block's start, then carries everything.
             const bool endsOnTheOldChannel = event.sample == startSample && ! event.message.isNoteOn()
