@@ -9,7 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libexpat1-dev
     clang libclang-rt-14-dev
-    xvfb
+    xvfb xdotool
     fontconfig-config fonts-dejavu-core
     python3-mido
     lilv-utils lv2-dev
