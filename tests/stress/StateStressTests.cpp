@@ -300,6 +300,18 @@ TEST (StateStress, BulkWritesOfBothThreadsNeverMix)
     EXPECT_GT (messageWon, 0);
 }
 
+#if defined(__SANITIZE_THREAD__)
+constexpr bool runsUnderThreadSanitizer = true;
+#elif defined(__has_feature)
+ #if __has_feature (thread_sanitizer)
+constexpr bool runsUnderThreadSanitizer = true;
+ #else
+constexpr bool runsUnderThreadSanitizer = false;
+ #endif
+#else
+constexpr bool runsUnderThreadSanitizer = false;
+#endif
+
 /** Holds the first parameter write it hears of after being armed, and with it the memory lock of
     the bulk write that makes it, until it is let go. */
 struct WriteHolder : ParameterMirror::WriteObserver
@@ -418,7 +430,15 @@ TEST (StateStress, EveryChainStepComesWithinOneBlockOfItsBoundaryWhileRandomAndM
     }
 
     EXPECT_GT (late, 0);   // the lock was taken at the boundaries
-    EXPECT_EQ (missed, 0) << "of " << (blocks * host.blockSize / pulse) << " boundaries";
+
+    // The blocks here come as fast as they can be played, not at the pace of real time. Under
+    // ThreadSanitizer one MUTATE holds the lock for longer than many such blocks take, so there
+    // only the races and the pulse grid are checked.
+    if (! runsUnderThreadSanitizer)
+    {
+        EXPECT_EQ (missed, 0) << "of " << (blocks * host.blockSize / pulse) << " boundaries";
+    }
+
     EXPECT_EQ (offGrid, std::vector<juce::int64>());
 }
 } // namespace
