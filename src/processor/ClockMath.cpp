@@ -29,15 +29,6 @@ double samplesPerQuarterAt (double sampleRate, double bpm) noexcept
     return sampleRate * 60.0 / std::max (bpm, 1.0);
 }
 
-int roundHalfAway (double value) noexcept
-{
-    // Kept off the maths library: this runs for every parameter in every block. The difference
-    // from the truncated value is exact for anything inside the int range.
-    const int whole = (int) value;
-    const double rest = value - whole;
-    return rest >= 0.5 ? whole + 1 : (rest <= -0.5 ? whole - 1 : whole);
-}
-
 int floorMod (int value, int modulus) noexcept
 {
     const int r = value % modulus;

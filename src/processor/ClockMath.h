@@ -18,8 +18,16 @@ double usableTempo (double bpm) noexcept;
 /** How many samples a quarter note lasts at a tempo (taken as at least 1 bpm). */
 double samplesPerQuarterAt (double sampleRate, double bpm) noexcept;
 
-/** Rounds to the nearest integer, halves away from zero; the value must lie inside the int range. */
-int roundHalfAway (double value) noexcept;
+/** Rounds to the nearest integer, halves away from zero; the value must lie inside the int range.
+    Kept off the maths library and inline: it runs for every parameter in every block and for
+    every bend and controller value the engine sends. The difference from the truncated value is
+    exact for anything inside the int range. */
+inline int roundHalfAway (double value) noexcept
+{
+    const int whole = (int) value;
+    const double rest = value - whole;
+    return rest >= 0.5 ? whole + 1 : (rest <= -0.5 ? whole - 1 : whole);
+}
 
 /** Remainder that is never negative (modulus > 0). */
 int floorMod (int value, int modulus) noexcept;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ClockMath.h"
+#include "MidiBlockWriter.h"
 #include "PlayedRecording.h"
 #include "StageSequencerAudioProcessor.h"
 
@@ -52,12 +53,12 @@ struct StageSequencerAudioProcessor::Trigger
     sends is also kept by the recorder, when there is one. */
 struct MidiOut
 {
-    juce::MidiBuffer& buffer;
+    MidiBlockWriter& writer;
     int offset = 0;
     PlayedRecorder* recorder = nullptr;
 
     /** The same buffer from `sample` of this stretch on. */
-    MidiOut from (int sample) const noexcept    { return { buffer, offset + sample, recorder }; }
+    MidiOut from (int sample) const noexcept    { return { writer, offset + sample, recorder }; }
 };
 
 /** The messages the engine sends; `channel` counts from 1 to 16. */
@@ -65,11 +66,11 @@ namespace midi
 {
     inline void add (const MidiOut& out, juce::uint8 status, int channel, int data1, int data2, int sample) noexcept
     {
-        const juce::uint8 bytes[3] { (juce::uint8) (status | ((channel - 1) & 0x0f)), (juce::uint8) data1, (juce::uint8) data2 };
-        out.buffer.addEvent (bytes, 3, out.offset + sample);
+        const auto statusByte = (juce::uint8) (status | ((channel - 1) & 0x0f));
+        out.writer.add (statusByte, (juce::uint8) data1, (juce::uint8) data2, out.offset + sample);
 
         if (out.recorder != nullptr)
-            out.recorder->record (bytes, out.offset + sample);
+            out.recorder->record (statusByte, (juce::uint8) data1, (juce::uint8) data2, out.offset + sample);
     }
 
     inline void noteOn (const MidiOut& o, int channel, int note, int velocity, int sample) noexcept  { add (o, 0x90, channel, note, velocity, sample); }

@@ -1,20 +1,7 @@
 #include "ModLane.h"
-#include "ClockMath.h"
-#include "NoteMath.h"
-
-#include <algorithm>
 
 namespace quorva
 {
-int modRampValue (int from, int to, int elapsed, int length, int curveMode) noexcept
-{
-    if (length <= 0 || elapsed >= length)
-        return to;
-
-    const double shaped = glideCurve (curveMode, (double) std::max (elapsed, 0) / (double) length);
-    return std::clamp (roundHalfAway (from + (to - from) * shaped), 0, modValueMax);
-}
-
 void ModLane::follow (bool isOn, int controllerNumber, int channelNumber) noexcept
 {
     if (! isOn || ! out || controllerNumber != controller || channelNumber != channel)

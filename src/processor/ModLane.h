@@ -1,13 +1,26 @@
 #pragma once
 
+#include "ClockMath.h"
+#include "NoteMath.h"
+
+#include <algorithm>
+
 namespace quorva
 {
 constexpr int modValueMax = 127;
 constexpr int modRampSpacing = 64;      // samples from one message of a ramp to the next, at least
 
 /** The controller value after `elapsed` samples of a ramp from `from` to `to` that lasts
-    `length` samples, shaped by a glide curve mode like the pitch glide. */
-int modRampValue (int from, int to, int elapsed, int length, int curveMode) noexcept;
+    `length` samples, shaped by a glide curve mode like the pitch glide. Inline: a ramp asks for
+    it every modRampSpacing samples. */
+inline int modRampValue (int from, int to, int elapsed, int length, int curveMode) noexcept
+{
+    if (length <= 0 || elapsed >= length)
+        return to;
+
+    const double shaped = glideCurve (curveMode, (double) std::max (elapsed, 0) / (double) length);
+    return std::clamp (roundHalfAway (from + (to - from) * shaped), 0, modValueMax);
+}
 
 /** The controller lane of the engine between blocks: the value last sent and where it went, and
     the ramp of a gliding stage. Audio thread only. Samples count from the current block's start;

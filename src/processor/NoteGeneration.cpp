@@ -91,6 +91,8 @@ int StageSequencerAudioProcessor::findDueNoteOff (int numSamples) noexcept
 
 void StageSequencerAudioProcessor::endSoundingNote (const MidiOut& midiOut, int sample) noexcept
 {
+    // The ramp's messages before the note-off go first, so the block's messages come in time order.
+    sendModRampBefore (midiOut, sample);
     const int note = playback.claimSoundingNote();
 
     if (note >= 0)
@@ -179,7 +181,7 @@ void StageSequencerAudioProcessor::followModLane() noexcept
 // `midi` may be a stretch of the block; the lane counts samples from the block's start.
 void StageSequencerAudioProcessor::sendModRampBefore (const MidiOut& midiOut, int sample) noexcept
 {
-    const MidiOut wholeBlock { midiOut.buffer, 0, midiOut.recorder };
+    const MidiOut wholeBlock { midiOut.writer, 0, midiOut.recorder };
 
     modLane.sendRampBefore (midiOut.offset + sample, [&] (int at, int value)
     {

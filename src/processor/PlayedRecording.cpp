@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace quorva
 {
@@ -14,42 +15,117 @@ double quartersPerBarOf (int numerator, int denominator) noexcept
 }
 
 //============================================================================== queue
+double quarterInBlock (const PlayedBlockHeader& block, const PlayedStretch* stretches, int sample) noexcept
+{
+    for (std::uint32_t i = 0; i < block.numStretches; ++i)
+    {
+        const auto& stretch = stretches[i];
+
+        if (sample <= stretch.from)
+            return block.quartersAtStart + stretch.quartersBefore;
+
+        if (sample < stretch.to)
+            return block.quartersAtStart + stretch.quartersBefore + (sample - stretch.from) / stretch.samplesPerQuarter;
+    }
+
+    return block.quartersAtStart + block.quartersInBlock;
+}
+
 PlayedEventQueue::PlayedEventQueue (int capacity)
 {
     std::uint32_t size = 1;
 
-    while (size < (std::uint32_t) std::max (capacity, 1))
+    while (size < 2 * (std::uint32_t) std::max (capacity, 1))
         size <<= 1;
 
-    slots.resize (size);
+    words.resize (size);
     mask = size - 1;
+}
+
+std::uint32_t PlayedEventQueue::copyIn (const void* source, size_t bytes, std::uint32_t at) noexcept
+{
+    const auto* from = static_cast<const juce::uint8*> (source);
+
+    for (auto left = wordsOf (bytes); left > 0;)
+    {
+        const auto index = at & mask;
+        const auto run = std::min (left, (std::uint32_t) words.size() - index);
+        const auto runBytes = std::min ((size_t) run * sizeof (Word), bytes);
+        std::memcpy (words.data() + index, from, runBytes);
+        from += runBytes;
+        bytes -= runBytes;
+        at += run;
+        left -= run;
+    }
+
+    return at;
+}
+
+std::uint32_t PlayedEventQueue::copyOut (void* destination, size_t bytes, std::uint32_t at) const noexcept
+{
+    auto* to = static_cast<juce::uint8*> (destination);
+
+    for (auto left = wordsOf (bytes); left > 0;)
+    {
+        const auto index = at & mask;
+        const auto run = std::min (left, (std::uint32_t) words.size() - index);
+        const auto runBytes = std::min ((size_t) run * sizeof (Word), bytes);
+        std::memcpy (to, words.data() + index, runBytes);
+        to += runBytes;
+        bytes -= runBytes;
+        at += run;
+        left -= run;
+    }
+
+    return at;
+}
+
+bool PlayedEventQueue::push (const PlayedBlockHeader& header, const PlayedStretch* stretches, const SentMessage* messages) noexcept
+{
+    const auto stretchBytes = header.numStretches * sizeof (PlayedStretch);
+    const auto messageBytes = header.numMessages * sizeof (SentMessage);
+    const auto needed = wordsOf (sizeof (header)) + wordsOf (stretchBytes) + header.numMessages * wordsOf (sizeof (SentMessage));
+    const auto write = writeIndex.load (std::memory_order_relaxed);
+
+    if ((std::uint64_t) (write - readIndex.load (std::memory_order_acquire)) + needed > words.size())
+    {
+        droppedCount.fetch_add (header.numMessages, std::memory_order_release);
+        return false;
+    }
+
+    static_assert (sizeof (SentMessage) == sizeof (Word), "a message takes one word: the messages are copied as one run");
+    const auto start = write & mask;
+
+    if (start + needed <= words.size())
+    {
+        // Most blocks: one run of words, up to the ring's end.
+        auto* at = reinterpret_cast<juce::uint8*> (words.data() + start);
+        std::memcpy (at, &header, sizeof (header));
+
+        if (stretchBytes > 0)
+            std::memcpy (at + sizeof (header), stretches, stretchBytes);
+
+        std::memcpy (at + sizeof (header) + stretchBytes, messages, messageBytes);
+    }
+    else
+    {
+        copyIn (messages, messageBytes, copyIn (stretches, stretchBytes, copyIn (&header, sizeof (header), write)));
+    }
+
+    writeIndex.store (write + needed, std::memory_order_release);
+    return true;
 }
 
 bool PlayedEventQueue::push (const PlayedEvent& event) noexcept
 {
-    const auto write = writeIndex.load (std::memory_order_relaxed);
+    PlayedBlockHeader header;
+    header.numMessages = 1;
+    header.quartersAtStart = event.quarter;
+    header.bpm = event.bpm;
 
-    if (write - readIndex.load (std::memory_order_acquire) > mask)
-    {
-        droppedCount.fetch_add (1, std::memory_order_release);
-        return false;
-    }
-
-    slots[write & mask] = event;
-    writeIndex.store (write + 1, std::memory_order_release);
-    return true;
-}
-
-bool PlayedEventQueue::pop (PlayedEvent& event) noexcept
-{
-    const auto read = readIndex.load (std::memory_order_relaxed);
-
-    if (read == writeIndex.load (std::memory_order_acquire))
-        return false;
-
-    event = slots[read & mask];
-    readIndex.store (read + 1, std::memory_order_release);
-    return true;
+    SentMessage message;
+    std::copy (std::begin (event.bytes), std::end (event.bytes), message.bytes);
+    return push (header, nullptr, &message);
 }
 
 //============================================================================== clock
@@ -58,7 +134,7 @@ void PlayedClock::markPlayed (int from, int to, double samplesPerQuarter, double
     if (to <= from || ! (samplesPerQuarter > 0.0))
         return;
 
-    if (numStretches < maxStretches)
+    if (numStretches < PlayedEventQueue::maxStretchesPerRecord)
         stretches[numStretches++] = { from, to, samplesPerQuarter, blockQuarters };
 
     const double quarters = (to - from) / samplesPerQuarter;
@@ -68,20 +144,14 @@ void PlayedClock::markPlayed (int from, int to, double samplesPerQuarter, double
     position.quartersPerBar = quartersPerBar;
 }
 
-double PlayedClock::quarterAt (int sample) const noexcept
+PlayedBlockHeader PlayedClock::blockSoFar() const noexcept
 {
-    for (int i = 0; i < numStretches; ++i)
-    {
-        const auto& stretch = stretches[i];
-
-        if (sample <= stretch.from)
-            return position.quarters + stretch.quartersBefore;
-
-        if (sample < stretch.to)
-            return position.quarters + stretch.quartersBefore + (sample - stretch.from) / stretch.samplesPerQuarter;
-    }
-
-    return position.quarters + blockQuarters;
+    PlayedBlockHeader header;
+    header.numStretches = (std::uint32_t) numStretches;
+    header.quartersAtStart = position.quarters;
+    header.quartersInBlock = blockQuarters;
+    header.bpm = position.bpm;
+    return header;
 }
 
 void PlayedClock::endBlock() noexcept
@@ -118,6 +188,23 @@ PlayedPosition PlayedClock::published() const noexcept
     }
 }
 
+//============================================================================== recorder
+void PlayedRecorder::queueSetAside() noexcept
+{
+    auto header = clock.blockSoFar();
+    header.numMessages = (std::uint32_t) numSetAside;
+    queue.push (header, clock.stretchesSoFar(), setAside);
+    numSetAside = 0;
+}
+
+void PlayedRecorder::endBlock() noexcept
+{
+    if (numSetAside > 0)
+        queueSetAside();
+
+    clock.endBlock();
+}
+
 //============================================================================== history
 PlayedHistory::PlayedHistory (int capacity)
     : events ((size_t) std::max (capacity, 1))
@@ -146,8 +233,7 @@ void PlayedHistory::drain (PlayedEventQueue& queue, const PlayedPosition& positi
     const auto before = now;
     now = position;
 
-    for (PlayedEvent event; queue.pop (event);)
-        append (event);
+    queue.popEach ([this] (const PlayedEvent& event) { append (event); });
 
     const auto dropped = queue.dropped();
 

@@ -2,6 +2,7 @@
 
 #include "MidiFileWriter.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <vector>
@@ -30,26 +31,97 @@ struct PlayedPosition
 /** The quarter notes of a bar in a time signature; 4 for none or a nonsensical one. */
 double quartersPerBarOf (int numerator, int denominator) noexcept;
 
+/** One stretch of a block during which the sequencer plays. */
+struct PlayedStretch
+{
+    int from = 0, to = 0;               // samples of the block
+    double samplesPerQuarter = 1.0;
+    double quartersBefore = 0.0;        // played in the block before the stretch
+};
+
+/** What the queue carries of one block: where played time stood at its start, how much of it
+    the block played, the tempo, and how many stretches and messages follow. */
+struct PlayedBlockHeader
+{
+    std::uint32_t numStretches = 0, numMessages = 0;
+    double quartersAtStart = 0.0;
+    double quartersInBlock = 0.0;       // played in the block by the time its messages were queued
+    double bpm = 120.0;
+};
+
+/** One message as the sequencer sent it, at a sample of its block. */
+struct SentMessage
+{
+    std::int32_t sample = 0;
+    juce::uint8 bytes[3] {};
+};
+
+/** The quarter notes played before a sample of a block, from the block's stretches. A sample
+    after the last stretch lies at the end of what the block has played. */
+double quarterInBlock (const PlayedBlockHeader& block, const PlayedStretch* stretches, int sample) noexcept;
+
 /** A preallocated single-producer single-consumer queue of played events: the audio thread
-    pushes without allocating or waiting, the message thread pops. A push into a full queue drops
-    the event and counts it. */
+    pushes a block's messages as they were sent, with the block's stretches, without allocating
+    or waiting; the message thread pops them placed in played time. A block that finds no room
+    is dropped whole and its messages are counted as lost. */
 class PlayedEventQueue
 {
 public:
-    /** Room for `capacity` events, rounded up to a power of two. */
+    /** Room for about `capacity` messages of the busiest blocks: a message takes a word, and each
+        block a header and its stretches besides. */
     explicit PlayedEventQueue (int capacity);
 
-    /** Producer. False, with the loss counted, when the queue is full. */
+    /** Producer: one block's record. False, with its messages counted as lost, when it does not fit. */
+    bool push (const PlayedBlockHeader& header, const PlayedStretch* stretches, const SentMessage* messages) noexcept;
+
+    /** Producer: one event already placed in played time. */
     bool push (const PlayedEvent& event) noexcept;
 
-    /** Consumer. False when the queue is empty. */
-    bool pop (PlayedEvent& event) noexcept;
+    /** Consumer: every event queued so far, placed in played time, in the order sent. */
+    template <typename Take>
+    void popEach (Take&& take)
+    {
+        auto read = readIndex.load (std::memory_order_relaxed);
+        const auto end = writeIndex.load (std::memory_order_acquire);
+        PlayedStretch stretches[maxStretchesPerRecord];
+
+        while (read != end)
+        {
+            PlayedBlockHeader header;
+            read = copyOut (&header, sizeof (header), read);
+            read = copyOut (stretches, header.numStretches * sizeof (PlayedStretch), read);
+
+            for (std::uint32_t i = 0; i < header.numMessages; ++i)
+            {
+                SentMessage message;
+                read = copyOut (&message, sizeof (message), read);
+
+                PlayedEvent event;
+                event.quarter = quarterInBlock (header, stretches, message.sample);
+                event.bpm = (float) header.bpm;
+                std::copy (std::begin (message.bytes), std::end (message.bytes), event.bytes);
+                take (event);
+            }
+        }
+
+        readIndex.store (read, std::memory_order_release);
+    }
 
     /** The events dropped so far; any thread. */
     std::uint64_t dropped() const noexcept      { return droppedCount.load (std::memory_order_acquire); }
 
+    // A block played in more stretches than this (a storm of keys in one block) places the later
+    // ones' messages at the end of its played time; the played total stays exact.
+    static constexpr int maxStretchesPerRecord = 128;
+
 private:
-    std::vector<PlayedEvent> slots;
+    using Word = std::uint64_t;
+
+    static constexpr std::uint32_t wordsOf (size_t bytes) noexcept  { return (std::uint32_t) ((bytes + sizeof (Word) - 1) / sizeof (Word)); }
+    std::uint32_t copyIn (const void* source, size_t bytes, std::uint32_t at) noexcept;
+    std::uint32_t copyOut (void* destination, size_t bytes, std::uint32_t at) const noexcept;
+
+    std::vector<Word> words;
     std::uint32_t mask = 0;
     std::atomic<std::uint32_t> readIndex { 0 }, writeIndex { 0 };
     std::atomic<std::uint64_t> droppedCount { 0 };
@@ -68,8 +140,9 @@ public:
         order of the block. */
     void markPlayed (int from, int to, double samplesPerQuarter, double bpm, double quartersPerBar) noexcept;
 
-    /** The quarter notes played before a sample of the block. */
-    double quarterAt (int sample) const noexcept;
+    /** The block so far, for the queue: its header (without messages) and its stretches. */
+    PlayedBlockHeader blockSoFar() const noexcept;
+    const PlayedStretch* stretchesSoFar() const noexcept    { return stretches; }
 
     /** The tempo in force: the block's, or the last played block's. */
     double bpm() const noexcept                 { return position.bpm; }
@@ -81,18 +154,7 @@ public:
     PlayedPosition published() const noexcept;
 
 private:
-    struct Stretch
-    {
-        int from = 0, to = 0;
-        double samplesPerQuarter = 1.0;
-        double quartersBefore = 0.0;   // played in the block before the stretch
-    };
-
-    // A block played in more stretches than this (a storm of keys in one block) places the
-    // later ones' messages at the end of its played time; the total stays exact.
-    static constexpr int maxStretches = 128;
-
-    Stretch stretches[maxStretches];
+    PlayedStretch stretches[PlayedEventQueue::maxStretchesPerRecord];
     int numStretches = 0;
     double blockQuarters = 0.0, blockBars = 0.0;
     PlayedPosition position;                   // at the block's start; the audio thread's own copy
@@ -102,8 +164,9 @@ private:
     std::atomic<double> sharedQuarters { 0.0 }, sharedBars { 0.0 }, sharedBpm { 120.0 }, sharedQuartersPerBar { 4.0 };
 };
 
-/** What the audio thread keeps of the messages the sequencer itself sends: each one goes into
-    the queue at its place in played time. */
+/** What the audio thread keeps of the messages the sequencer itself sends. A block's messages
+    are set aside as they are sent, a copy each, and queued at its end with its stretches: the
+    message thread places them in played time. */
 class PlayedRecorder
 {
 public:
@@ -112,17 +175,32 @@ public:
     PlayedClock clock;
     PlayedEventQueue queue;
 
+    /** Audio thread, around a block's messages. */
+    void beginBlock() noexcept                  { clock.beginBlock(); }
+    void endBlock() noexcept;
+
     /** Audio thread: a message sent at a sample of the current block. */
-    void record (const juce::uint8 (&bytes)[3], int sample) noexcept
+    void record (juce::uint8 status, juce::uint8 data1, juce::uint8 data2, int sample) noexcept
     {
-        PlayedEvent event;
-        event.quarter = clock.quarterAt (sample);
-        event.bpm = (float) clock.bpm();
-        event.bytes[0] = bytes[0];
-        event.bytes[1] = bytes[1];
-        event.bytes[2] = bytes[2];
-        queue.push (event);
+        if (numSetAside == maxSetAside)
+            queueSetAside();
+
+        auto& message = setAside[numSetAside++];
+        message.sample = sample;
+        message.bytes[0] = status;
+        message.bytes[1] = data1;
+        message.bytes[2] = data2;
     }
+
+private:
+    void queueSetAside() noexcept;
+
+    // A block that sends more is queued in parts; a message's place in played time does not
+    // depend on when it is queued, as every stretch up to its sample is marked before it is sent.
+    static constexpr int maxSetAside = 512;
+
+    SentMessage setAside[maxSetAside];
+    int numSetAside = 0;
 };
 
 /** The last N bars of played time as a MIDI clip. */

@@ -100,17 +100,19 @@ void StageSequencerAudioProcessor::processBlockBypassed (juce::AudioBuffer<float
 
 MidiOut StageSequencerAudioProcessor::recordingOut (juce::MidiBuffer& midiBuffer) noexcept
 {
-    if (! recordsPlayed.load())
-        return { midiBuffer };
+    midiWriter.begin (midiBuffer);
 
-    playedRecorder.clock.beginBlock();
-    return { midiBuffer, 0, &playedRecorder };
+    if (! recordsPlayed.load())
+        return { midiWriter };
+
+    playedRecorder.beginBlock();
+    return { midiWriter, 0, &playedRecorder };
 }
 
 void StageSequencerAudioProcessor::endRecordedBlock() noexcept
 {
     if (recordsPlayed.load())
-        playedRecorder.clock.endBlock();
+        playedRecorder.endBlock();
 }
 
 juce::Optional<juce::AudioPlayHead::PositionInfo> StageSequencerAudioProcessor::readTransport (int numSamples)

@@ -2,6 +2,7 @@
 
 #include "KeyInput.h"
 #include "Lv2Transport.h"
+#include "MidiBlockWriter.h"
 #include "ModLane.h"
 #include "OwnClock.h"
 #include "ParameterTable.h"
@@ -324,6 +325,7 @@ private:
     bool playedSinceStop = false;           // the walk moved since the last stop handling
     bool stopSentInBlock = false;           // this block already ended playback, and nothing played since
     juce::MidiBuffer incomingEvents;        // the block's incoming MIDI while keys are taken out of it
+    MidiBlockWriter midiWriter;             // what the engine sends, into the block's buffer
 
     // What the sequencer sent, in played time: recorded by the audio thread, kept by the message thread.
     PlayedRecorder playedRecorder { playedRecording::queueCapacity };

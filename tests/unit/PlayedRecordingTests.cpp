@@ -53,60 +53,99 @@ std::vector<juce::String> describe (const AsPlayedClip& clip)
 }
 } // namespace
 
-TEST (PlayedEventQueue, DropsAndCountsWhatAFullQueueCannotTakeAndWorksOnAfterwards)
+TEST (PlayedEventQueue, DropsAndCountsABlockThatFindsNoRoomAndWorksOnAfterwards)
 {
-    PlayedEventQueue queue (3);   // rounded up to 4
-    int accepted = 0;
+    PlayedEventQueue queue (16);   // 32 words: a header takes 4, a message 1
 
-    for (int i = 0; i < 10; ++i)
-        accepted += queue.push (noteOn (i, i)) ? 1 : 0;
+    SentMessage messages[20];
 
-    EXPECT_EQ (accepted, 4);
-    EXPECT_EQ (queue.dropped(), 6u);
+    for (int i = 0; i < 20; ++i)
+        messages[i] = { i, { 0x90, (juce::uint8) i, 100 } };
 
-    // Many rounds through the ring: every event comes out once, in order.
-    PlayedEvent out;
-    int next = 0;
+    PlayedBlockHeader block;
+    block.numMessages = 20;
+    EXPECT_TRUE (queue.push (block, nullptr, messages));
+    EXPECT_FALSE (queue.push (block, nullptr, messages));
+    EXPECT_EQ (queue.dropped(), 20u);
+
+    std::vector<PlayedEvent> out;
+    const auto take = [&out] (const PlayedEvent& event) { out.push_back (event); };
+    queue.popEach (take);
+    ASSERT_EQ (out.size(), 20u);
+    EXPECT_EQ (out.back().bytes[1], 19);
+
+    // Many rounds through the ring, records split across its end: every message comes out once,
+    // in order, placed by its block's stretch.
+    const PlayedStretch stretch { 0, 64, 32.0, 0.0 };
+    block.numStretches = 1;
+    block.numMessages = 3;
 
     for (int round = 0; round < 100; ++round)
     {
-        while (queue.pop (out))
-            EXPECT_EQ (out.bytes[1], (juce::uint8) (next++ % 128));
+        block.quartersAtStart = round * 2.0;
 
         for (int i = 0; i < 3; ++i)
-            EXPECT_TRUE (queue.push (noteOn (next + i, (next + i) % 128)));
+            messages[i] = { 16 * i, { 0x90, (juce::uint8) (round % 128), (juce::uint8) (i + 1) } };
+
+        ASSERT_TRUE (queue.push (block, &stretch, messages));
+        out.clear();
+        queue.popEach (take);
+        ASSERT_EQ (out.size(), 3u);
+
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_DOUBLE_EQ (out[(size_t) i].quarter, round * 2.0 + i * 0.5);
+            EXPECT_EQ (out[(size_t) i].bytes[1], round % 128);
+            EXPECT_EQ (out[(size_t) i].bytes[2], i + 1);
+        }
     }
 
-    EXPECT_EQ (queue.dropped(), 6u);
+    EXPECT_EQ (queue.dropped(), 20u);
 }
 
-TEST (PlayedClock, PlacesEverySampleOfABlockInPlayedTimeAcrossItsStretches)
+TEST (PlayedRecorder, PlacesEveryMessageOfABlockInPlayedTimeAcrossItsStretches)
 {
-    PlayedClock clock;
+    PlayedRecorder recorder (64);
     constexpr double spq = 100.0;
+    std::vector<PlayedEvent> out;
+    const auto take = [&out] (const PlayedEvent& event) { out.push_back (event); };
 
     // A block of 1000 samples playing [0, 200) and [600, 1000) at 4/4; the rest is not played.
-    clock.beginBlock();
-    clock.markPlayed (0, 200, spq, 120.0, 4.0);
-    clock.markPlayed (600, 1000, spq, 120.0, 4.0);
-
+    // A message can be sent after later stretches were marked, as a glide's bends are.
     struct Case { int sample; double quarter; };
+    const Case cases[] { { 0, 0.0 }, { 150, 1.5 }, { 200, 2.0 }, { 400, 2.0 }, { 600, 2.0 }, { 700, 3.0 }, { 999, 5.99 } };
 
-    for (const auto [sample, quarter] : { Case { 0, 0.0 }, Case { 150, 1.5 }, Case { 200, 2.0 }, Case { 400, 2.0 },
-                                          Case { 600, 2.0 }, Case { 700, 3.0 }, Case { 999, 5.99 } })
-        EXPECT_DOUBLE_EQ (clock.quarterAt (sample), quarter) << sample;
+    recorder.beginBlock();
+    recorder.clock.markPlayed (0, 200, spq, 120.0, 4.0);
+    recorder.record (0x90, 60, 100, 150);
+    recorder.clock.markPlayed (600, 1000, spq, 120.0, 4.0);
 
-    clock.endBlock();
-    EXPECT_DOUBLE_EQ (clock.published().quarters, 6.0);
-    EXPECT_DOUBLE_EQ (clock.published().bars, 1.5);
+    for (const auto& c : cases)
+        recorder.record (0xe0, 0, 64, c.sample);
+
+    recorder.endBlock();
+    recorder.queue.popEach (take);
+    ASSERT_EQ (out.size(), 1 + std::size (cases));
+    EXPECT_DOUBLE_EQ (out[0].quarter, 1.5);
+
+    for (size_t i = 0; i < std::size (cases); ++i)
+        EXPECT_DOUBLE_EQ (out[i + 1].quarter, cases[i].quarter) << cases[i].sample;
+
+    EXPECT_DOUBLE_EQ (recorder.clock.published().quarters, 6.0);
+    EXPECT_DOUBLE_EQ (recorder.clock.published().bars, 1.5);
 
     // The next block goes on from there, here at 3/4 and another tempo.
-    clock.beginBlock();
-    EXPECT_DOUBLE_EQ (clock.quarterAt (0), 6.0);
-    clock.markPlayed (0, 300, 50.0, 240.0, quartersPerBarOf (3, 4));
-    clock.endBlock();
+    recorder.beginBlock();
+    recorder.record (0x80, 60, 0, 0);
+    recorder.clock.markPlayed (0, 300, 50.0, 240.0, quartersPerBarOf (3, 4));
+    recorder.endBlock();
+    out.clear();
+    recorder.queue.popEach (take);
+    ASSERT_EQ (out.size(), 1u);
+    EXPECT_DOUBLE_EQ (out[0].quarter, 6.0);
+    EXPECT_FLOAT_EQ (out[0].bpm, 240.0f);
 
-    const auto now = clock.published();
+    const auto now = recorder.clock.published();
     EXPECT_DOUBLE_EQ (now.quarters, 12.0);
     EXPECT_DOUBLE_EQ (now.bars, 3.5);
     EXPECT_DOUBLE_EQ (now.bpm, 240.0);
@@ -173,12 +212,17 @@ TEST (PlayedHistory, DropsTheOldestEventsAndClipsOnlyTheWholeBarsItStillHolds)
 
 TEST (PlayedHistory, ReportsEventsTheQueueDroppedInTheClipThatLostThemAndTheFileSaysSo)
 {
-    PlayedEventQueue queue (4);
+    PlayedEventQueue queue (16);
     PlayedHistory history (64);
 
-    // Bar 1 plays 8 events into a queue of 4 before the first drain.
+    // Bar 1 plays 8 events, one block each, into a queue with room for 6 of them before the
+    // first drain.
+    std::uint64_t lost = 0;
+
     for (int i = 0; i < 8; ++i)
-        queue.push (noteOn (i * 0.5, 60 + i));
+        lost += queue.push (noteOn (i * 0.5, 60 + i)) ? 0 : 1;
+
+    ASSERT_EQ (lost, 2u);
 
     history.drain (queue, positionAt (4.0));
 
@@ -188,7 +232,7 @@ TEST (PlayedHistory, ReportsEventsTheQueueDroppedInTheClipThatLostThemAndTheFile
 
     history.drain (queue, positionAt (12.0));
 
-    EXPECT_EQ (history.clip (3).lostEvents, 4u);
+    EXPECT_EQ (history.clip (3).lostEvents, lost);
     EXPECT_EQ (history.clip (2).lostEvents, 0u);
 
     const auto bytes = history.clip (3).midiFileBytes();
@@ -202,7 +246,7 @@ TEST (PlayedHistory, ReportsEventsTheQueueDroppedInTheClipThatLostThemAndTheFile
         if (event->message.isTextMetaEvent())
             texts << event->message.getTextFromTextMetaEvent();
 
-    EXPECT_TRUE (texts.contains ("4 events")) << texts;
-    EXPECT_TRUE (playedRecording::lossText (4).contains ("could not be recorded"));
+    EXPECT_TRUE (texts.contains ("2 events")) << texts;
+    EXPECT_TRUE (playedRecording::lossText (2).contains ("could not be recorded"));
 }
 } // namespace quorva::test
