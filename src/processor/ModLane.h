@@ -8,7 +8,9 @@
 namespace quorva
 {
 constexpr int modValueMax = 127;
-constexpr int modRampSpacing = 64;      // samples from one message of a ramp to the next, at least
+// Samples from one message of a ramp to the next, at least: 2.7 ms at 48 kHz, so that a ramp
+// leaves room for the notes on a hardware MIDI port, where a control change takes about 1 ms.
+constexpr int modRampSpacing = 128;
 
 /** The controller value after `elapsed` samples of a ramp from `from` to `to` that lasts
     `length` samples, shaped by a glide curve mode like the pitch glide. Inline: a ramp asks for

@@ -311,9 +311,8 @@ void StageSequencerAudioProcessor::markPlayedTime (const Position& transport, co
         return;
 
     const auto signature = transport.hasValue() ? transport->getTimeSignature() : juce::nullopt;
-    const double quartersPerBar = signature.hasValue() ? quartersPerBarOf (signature->numerator, signature->denominator) : 4.0;
-    const double bpm = usableTempo (position.getBpm().orFallback (0.0));
-    playedRecorder.clock.markPlayed (from, to, samplesPerQuarterAt (currentSampleRate.load(), bpm), bpm, quartersPerBar);
+    playedRecorder.clock.markPlayed (from, to, position.getBpm().orFallback (0.0), currentSampleRate.load(),
+                                     signature.hasValue() ? signature->numerator : 4, signature.hasValue() ? signature->denominator : 4);
 }
 
 void StageSequencerAudioProcessor::publishPlayState (const Position& transport) noexcept

@@ -1,4 +1,5 @@
 #include "PlayedRecording.h"
+#include "ClockMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -129,19 +130,26 @@ bool PlayedEventQueue::push (const PlayedEvent& event) noexcept
 }
 
 //============================================================================== clock
-void PlayedClock::markPlayed (int from, int to, double samplesPerQuarter, double bpm, double quartersPerBar) noexcept
+void PlayedClock::markPlayed (int from, int to, double hostBpm, double sampleRate, int numerator, int denominator) noexcept
 {
-    if (to <= from || ! (samplesPerQuarter > 0.0))
+    if (hostBpm != meter.hostBpm || sampleRate != meter.sampleRate || numerator != meter.numerator || denominator != meter.denominator)
+    {
+        const double bpm = usableTempo (hostBpm);
+        meter = { hostBpm, sampleRate, numerator, denominator, bpm, samplesPerQuarterAt (sampleRate, bpm),
+                  quartersPerBarOf (numerator, denominator) };
+    }
+
+    if (to <= from || ! (meter.samplesPerQuarter > 0.0))
         return;
 
     if (numStretches < PlayedEventQueue::maxStretchesPerRecord)
-        stretches[numStretches++] = { from, to, samplesPerQuarter, blockQuarters };
+        stretches[numStretches++] = { from, to, meter.samplesPerQuarter, blockQuarters };
 
-    const double quarters = (to - from) / samplesPerQuarter;
+    const double quarters = (to - from) / meter.samplesPerQuarter;
     blockQuarters += quarters;
-    blockBars += quarters / quartersPerBar;
-    position.bpm = bpm;
-    position.quartersPerBar = quartersPerBar;
+    blockBars += quarters / meter.quartersPerBar;
+    position.bpm = meter.bpm;
+    position.quartersPerBar = meter.quartersPerBar;
 }
 
 PlayedBlockHeader PlayedClock::blockSoFar() const noexcept

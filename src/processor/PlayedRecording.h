@@ -136,9 +136,10 @@ class PlayedClock
 public:
     void beginBlock() noexcept                  { numStretches = 0; }
 
-    /** Samples [from, to) of the block play at a tempo and bar length. Stretches come in the
+    /** Samples [from, to) of the block play at a host's tempo (an unusable one plays at 120 bpm)
+        and time signature (4/4 for a nonsensical one), at a sample rate. Stretches come in the
         order of the block. */
-    void markPlayed (int from, int to, double samplesPerQuarter, double bpm, double quartersPerBar) noexcept;
+    void markPlayed (int from, int to, double hostBpm, double sampleRate, int numerator, int denominator) noexcept;
 
     /** The block so far, for the queue: its header (without messages) and its stretches. */
     PlayedBlockHeader blockSoFar() const noexcept;
@@ -154,6 +155,16 @@ public:
     PlayedPosition published() const noexcept;
 
 private:
+    /** The tempo and bar length the last stretch played at, worked out once for the blocks that
+        follow at the same ones. */
+    struct Meter
+    {
+        double hostBpm = -1.0, sampleRate = 0.0;
+        int numerator = 0, denominator = 0;
+        double bpm = 120.0, samplesPerQuarter = 1.0, quartersPerBar = 4.0;
+    };
+
+    Meter meter;
     PlayedStretch stretches[PlayedEventQueue::maxStretchesPerRecord];
     int numStretches = 0;
     double blockQuarters = 0.0, blockBars = 0.0;

@@ -127,7 +127,7 @@ TEST_P (ModLaneTest, EachTriggerThatSoundsSendsAChangedValueBeforeItsNoteOn)
     EXPECT_EQ (noteOns (events).size(), 11u);   // three ratchets each pass, stage 8 once
 }
 
-TEST_P (ModLaneTest, AGlidingSlideRampsEverySixtyFourSamplesUpToItsValue)
+TEST_P (ModLaneTest, AGlidingSlideRampsEvery128SamplesUpToItsValue)
 {
     // Stage 2 slides up from stage 1's 0 to 127; stage 3 does not slide and jumps back.
     const std::vector<ModStage> stages { { 48, 0 }, { 60, 127, 1, true }, { 48, 0 } };
@@ -138,17 +138,18 @@ TEST_P (ModLaneTest, AGlidingSlideRampsEverySixtyFourSamplesUpToItsValue)
     EXPECT_EQ (changes.back(), (ControlChange { 2 * sixteenth, 1, 74, 0 }));
 
     const std::vector<ControlChange> ramp (changes.begin() + 1, changes.end() - 1);
-    EXPECT_EQ (ramp.front(), (ControlChange { sixteenth + 64, 1, 74, 1 }));
+    constexpr int rampSpacing = 128;
+    EXPECT_EQ (ramp.front(), (ControlChange { sixteenth + rampSpacing, 1, 74, 3 }));   // 127 * 128 / 5760, rounded
     EXPECT_EQ (ramp.back(), (ControlChange { sixteenth + glideSamples, 1, 74, 127 }));   // the target, then nothing
 
     for (size_t i = 1; i < ramp.size(); ++i)
     {
-        EXPECT_GE (std::get<0> (ramp[i]) - std::get<0> (ramp[i - 1]), 64);
+        EXPECT_GE (std::get<0> (ramp[i]) - std::get<0> (ramp[i - 1]), rampSpacing);
         EXPECT_GT (std::get<3> (ramp[i]), std::get<3> (ramp[i - 1]));
     }
 
-    // A linear ramp of 127 steps over 90 message slots: every slot changes the value.
-    EXPECT_EQ (ramp.size(), (size_t) (glideSamples / 64));
+    // A linear ramp of 127 steps over 45 message slots: every slot changes the value.
+    EXPECT_EQ (ramp.size(), (size_t) (glideSamples / rampSpacing));
 }
 
 TEST_P (ModLaneTest, AnotherControllerOrChannelTakesTheNextValueAndOffSendsNothing)

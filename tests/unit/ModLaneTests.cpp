@@ -62,56 +62,58 @@ TEST_F (ModLaneTest, ATriggerSendsItsValueOnlyWhenItDiffersFromTheLastOneSent)
     EXPECT_EQ (lane.trigger (0, 90, false, 5760, 0), -1);
 }
 
-TEST_F (ModLaneTest, AGlideRampsEverySixtyFourSamplesToItsTargetAndStops)
+TEST_F (ModLaneTest, AGlideRampsEverySpacingToItsTargetAndStops)
 {
+    constexpr int spacing = modRampSpacing, start = 3 * spacing / 2, blockSize = 7 * spacing;
     ASSERT_EQ (lane.trigger (10, 0, false, 0, 0), 0);
-    EXPECT_EQ (lane.trigger (300, 127, true, 640, 0), -1);   // the ramp starts from 0 after the trigger
+    EXPECT_EQ (lane.trigger (start, 127, true, 10 * spacing, 0), -1);   // the ramp starts from 0 after the trigger
 
-    // Spread over two blocks of 700 samples: the second block counts from 0.
-    auto sent = rampBefore (700);
-    lane.endBlock (700);
-    const auto second = rampBefore (700);
+    // Spread over two blocks: the second block counts from 0.
+    auto sent = rampBefore (blockSize);
+    lane.endBlock (blockSize);
+    const auto second = rampBefore (blockSize);
     for (const auto& [at, value] : second)
-        sent.emplace_back (at + 700, value);
+        sent.emplace_back (at + blockSize, value);
 
     ASSERT_EQ (sent.size(), 10u);
 
     for (size_t i = 0; i < sent.size(); ++i)
     {
-        EXPECT_EQ (sent[i].first, 300 + 64 * (int) (i + 1));
-        EXPECT_EQ (sent[i].second, modRampValue (0, 127, 64 * (int) (i + 1), 640, 0));
+        EXPECT_EQ (sent[i].first, start + spacing * (int) (i + 1));
+        EXPECT_EQ (sent[i].second, modRampValue (0, 127, spacing * (int) (i + 1), 10 * spacing, 0));
     }
 
     EXPECT_EQ (sent.back().second, 127);
-    lane.endBlock (700);
+    lane.endBlock (blockSize);
     EXPECT_TRUE (rampBefore (100000).empty());
 }
 
 TEST_F (ModLaneTest, ASlowRampSendsOnlyChangedValues)
 {
     lane.trigger (0, 60, false, 0, 0);
-    lane.trigger (0, 62, true, 64 * 40, 0);
-    const auto sent = rampBefore (100000);
+    lane.trigger (0, 62, true, modRampSpacing * 40, 0);
+    const auto sent = rampBefore (100 * modRampSpacing);
 
     ASSERT_EQ (sent.size(), 2u);
-    EXPECT_EQ (sent.front(), std::make_pair (64 * 10, 61));
-    EXPECT_EQ (sent.back(), std::make_pair (64 * 30, 62));
+    EXPECT_EQ (sent.front(), std::make_pair (modRampSpacing * 10, 61));
+    EXPECT_EQ (sent.back(), std::make_pair (modRampSpacing * 30, 62));
 }
 
 TEST_F (ModLaneTest, ARepeatToTheSameTargetLetsTheRampRunAndAnotherTriggerReplacesIt)
 {
+    constexpr int spacing = modRampSpacing;
     lane.trigger (0, 0, false, 0, 0);
-    lane.trigger (0, 100, true, 6400, 0);
-    ASSERT_EQ (rampBefore (3200).size(), 49u);
+    lane.trigger (0, 100, true, 100 * spacing, 0);
+    ASSERT_EQ (rampBefore (50 * spacing).size(), 49u);
 
-    EXPECT_EQ (lane.trigger (3200, 100, true, 6400, 0), -1);
-    EXPECT_EQ (rampBefore (3264).back(), std::make_pair (3200, 50));
+    EXPECT_EQ (lane.trigger (50 * spacing, 100, true, 100 * spacing, 0), -1);
+    EXPECT_EQ (rampBefore (51 * spacing).back(), std::make_pair (50 * spacing, 50));
 
     // A stage that does not glide sends its value and the ramp is over.
-    EXPECT_EQ (lane.trigger (3300, 30, false, 6400, 0), 30);
-    EXPECT_TRUE (rampBefore (100000).empty());
+    EXPECT_EQ (lane.trigger (52 * spacing, 30, false, 100 * spacing, 0), 30);
+    EXPECT_TRUE (rampBefore (1000 * spacing).empty());
 
     // A gliding stage with nothing sent before it cannot ramp: it sends its value.
     lane.follow (true, 75, 1);
-    EXPECT_EQ (lane.trigger (0, 30, true, 6400, 0), 30);
+    EXPECT_EQ (lane.trigger (0, 30, true, 100 * spacing, 0), 30);
 }

@@ -106,7 +106,7 @@ TEST (PlayedEventQueue, DropsAndCountsABlockThatFindsNoRoomAndWorksOnAfterwards)
 TEST (PlayedRecorder, PlacesEveryMessageOfABlockInPlayedTimeAcrossItsStretches)
 {
     PlayedRecorder recorder (64);
-    constexpr double spq = 100.0;
+    constexpr double sampleRate = 200.0;   // 100 samples a quarter at 120 bpm
     std::vector<PlayedEvent> out;
     const auto take = [&out] (const PlayedEvent& event) { out.push_back (event); };
 
@@ -116,9 +116,9 @@ TEST (PlayedRecorder, PlacesEveryMessageOfABlockInPlayedTimeAcrossItsStretches)
     const Case cases[] { { 0, 0.0 }, { 150, 1.5 }, { 200, 2.0 }, { 400, 2.0 }, { 600, 2.0 }, { 700, 3.0 }, { 999, 5.99 } };
 
     recorder.beginBlock();
-    recorder.clock.markPlayed (0, 200, spq, 120.0, 4.0);
+    recorder.clock.markPlayed (0, 200, 120.0, sampleRate, 4, 4);
     recorder.record (0x90, 60, 100, 150);
-    recorder.clock.markPlayed (600, 1000, spq, 120.0, 4.0);
+    recorder.clock.markPlayed (600, 1000, 120.0, sampleRate, 4, 4);
 
     for (const auto& c : cases)
         recorder.record (0xe0, 0, 64, c.sample);
@@ -137,7 +137,7 @@ TEST (PlayedRecorder, PlacesEveryMessageOfABlockInPlayedTimeAcrossItsStretches)
     // The next block goes on from there, here at 3/4 and another tempo.
     recorder.beginBlock();
     recorder.record (0x80, 60, 0, 0);
-    recorder.clock.markPlayed (0, 300, 50.0, 240.0, quartersPerBarOf (3, 4));
+    recorder.clock.markPlayed (0, 300, 240.0, sampleRate, 3, 4);
     recorder.endBlock();
     out.clear();
     recorder.queue.popEach (take);
