@@ -43,42 +43,36 @@ PlayedEventQueue::PlayedEventQueue (int capacity)
     mask = size - 1;
 }
 
-std::uint32_t PlayedEventQueue::copyIn (const void* source, size_t bytes, std::uint32_t at) noexcept
+template <typename CopyRun>
+std::uint32_t PlayedEventQueue::forEachRun (size_t bytes, std::uint32_t at, CopyRun&& copyRun) const noexcept
 {
-    const auto* from = static_cast<const juce::uint8*> (source);
-
-    for (auto left = wordsOf (bytes); left > 0;)
+    // The words from `at` on, in at most two runs: up to the ring's end, then from its start.
+    for (size_t done = 0; done < bytes;)
     {
         const auto index = at & mask;
-        const auto run = std::min (left, (std::uint32_t) words.size() - index);
-        const auto runBytes = std::min ((size_t) run * sizeof (Word), bytes);
-        std::memcpy (words.data() + index, from, runBytes);
-        from += runBytes;
-        bytes -= runBytes;
-        at += run;
-        left -= run;
+        const auto run = std::min ((size_t) (words.size() - index) * sizeof (Word), bytes - done);
+        copyRun (index, done, run);
+        done += run;
+        at += wordsOf (run);
     }
 
     return at;
 }
 
+std::uint32_t PlayedEventQueue::copyIn (const void* source, size_t bytes, std::uint32_t at) noexcept
+{
+    return forEachRun (bytes, at, [this, source] (std::uint32_t index, size_t offset, size_t run)
+    {
+        std::memcpy (words.data() + index, static_cast<const juce::uint8*> (source) + offset, run);
+    });
+}
+
 std::uint32_t PlayedEventQueue::copyOut (void* destination, size_t bytes, std::uint32_t at) const noexcept
 {
-    auto* to = static_cast<juce::uint8*> (destination);
-
-    for (auto left = wordsOf (bytes); left > 0;)
+    return forEachRun (bytes, at, [this, destination] (std::uint32_t index, size_t offset, size_t run)
     {
-        const auto index = at & mask;
-        const auto run = std::min (left, (std::uint32_t) words.size() - index);
-        const auto runBytes = std::min ((size_t) run * sizeof (Word), bytes);
-        std::memcpy (to, words.data() + index, runBytes);
-        to += runBytes;
-        bytes -= runBytes;
-        at += run;
-        left -= run;
-    }
-
-    return at;
+        std::memcpy (static_cast<juce::uint8*> (destination) + offset, words.data() + index, run);
+    });
 }
 
 bool PlayedEventQueue::push (const PlayedBlockHeader& header, const PlayedStretch* stretches, const SentMessage* messages) noexcept

@@ -118,6 +118,8 @@ private:
     using Word = std::uint64_t;
 
     static constexpr std::uint32_t wordsOf (size_t bytes) noexcept  { return (std::uint32_t) ((bytes + sizeof (Word) - 1) / sizeof (Word)); }
+    template <typename CopyRun>
+    std::uint32_t forEachRun (size_t bytes, std::uint32_t at, CopyRun&& copyRun) const noexcept;
     std::uint32_t copyIn (const void* source, size_t bytes, std::uint32_t at) noexcept;
     std::uint32_t copyOut (void* destination, size_t bytes, std::uint32_t at) const noexcept;
 
