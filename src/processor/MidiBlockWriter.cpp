@@ -10,13 +10,10 @@ void MidiBlockWriter::begin (juce::MidiBuffer& blockBuffer) noexcept
 
 void MidiBlockWriter::findLastEvent() noexcept
 {
-    hasEvents = false;
+    lastSample = noEvent;
 
     for (const auto event : *buffer)
-    {
         lastSample = event.samplePosition;
-        hasEvents = true;
-    }
 
     knownSize = buffer->data.size();
 }
@@ -26,7 +23,7 @@ void MidiBlockWriter::insert (juce::uint8 status, juce::uint8 data1, juce::uint8
     if (buffer->data.size() != knownSize)
         findLastEvent();
 
-    if (hasEvents && sample < lastSample)
+    if (sample < lastSample)
     {
         const juce::uint8 bytes[3] { status, data1, data2 };
         buffer->addEvent (bytes, 3, sample);

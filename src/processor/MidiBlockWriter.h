@@ -2,6 +2,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <limits>
+
 namespace quorva
 {
 /** Adds the engine's messages to a block's buffer in the places MidiBuffer::addEvent gives them,
@@ -20,7 +22,7 @@ public:
         an array just built byte by byte and read back as a whole stalls the processor. */
     void add (juce::uint8 status, juce::uint8 data1, juce::uint8 data2, int sample) noexcept
     {
-        if (buffer->data.size() == knownSize && (! hasEvents || sample >= lastSample))
+        if (buffer->data.size() == knownSize && sample >= lastSample)
             append (status, data1, data2, sample);
         else
             insert (status, data1, data2, sample);
@@ -43,16 +45,17 @@ private:
         event[headerBytes + 1] = data1;
         event[headerBytes + 2] = data2;
         lastSample = sample;
-        hasEvents = true;
         knownSize = data.size();
     }
 
     void findLastEvent() noexcept;
     void insert (juce::uint8 status, juce::uint8 data1, juce::uint8 data2, int sample) noexcept;
 
+    // With no event in the buffer, every sample comes at its end.
+    static constexpr int noEvent = std::numeric_limits<int>::min();
+
     juce::MidiBuffer* buffer = nullptr;
     int knownSize = 0;          // the buffer's size in bytes when its last event was found
-    int lastSample = 0;         // that event's sample; with no event, every sample comes at the end
-    bool hasEvents = false;
+    int lastSample = noEvent;   // that event's sample
 };
 } // namespace quorva

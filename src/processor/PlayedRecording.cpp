@@ -79,7 +79,9 @@ bool PlayedEventQueue::push (const PlayedBlockHeader& header, const PlayedStretc
 {
     const auto stretchBytes = header.numStretches * sizeof (PlayedStretch);
     const auto messageBytes = header.numMessages * sizeof (SentMessage);
-    const auto needed = wordsOf (sizeof (header)) + wordsOf (stretchBytes) + header.numMessages * wordsOf (sizeof (SentMessage));
+    static_assert (sizeof (PlayedBlockHeader) % sizeof (Word) == 0 && sizeof (PlayedStretch) % sizeof (Word) == 0
+                   && sizeof (SentMessage) % sizeof (Word) == 0, "a record's parts are whole words, read back as written");
+    const auto needed = wordsOf (sizeof (header)) + wordsOf (stretchBytes) + wordsOf (messageBytes);
     const auto write = writeIndex.load (std::memory_order_relaxed);
 
     if ((std::uint64_t) (write - readIndex.load (std::memory_order_acquire)) + needed > words.size())
@@ -88,39 +90,9 @@ bool PlayedEventQueue::push (const PlayedBlockHeader& header, const PlayedStretc
         return false;
     }
 
-    static_assert (sizeof (SentMessage) == sizeof (Word), "a message takes one word: the messages are copied as one run");
-    const auto start = write & mask;
-
-    if (start + needed <= words.size())
-    {
-        // Most blocks: one run of words, up to the ring's end.
-        auto* at = reinterpret_cast<juce::uint8*> (words.data() + start);
-        std::memcpy (at, &header, sizeof (header));
-
-        if (stretchBytes > 0)
-            std::memcpy (at + sizeof (header), stretches, stretchBytes);
-
-        std::memcpy (at + sizeof (header) + stretchBytes, messages, messageBytes);
-    }
-    else
-    {
-        copyIn (messages, messageBytes, copyIn (stretches, stretchBytes, copyIn (&header, sizeof (header), write)));
-    }
-
+    copyIn (messages, messageBytes, copyIn (stretches, stretchBytes, copyIn (&header, sizeof (header), write)));
     writeIndex.store (write + needed, std::memory_order_release);
     return true;
-}
-
-bool PlayedEventQueue::push (const PlayedEvent& event) noexcept
-{
-    PlayedBlockHeader header;
-    header.numMessages = 1;
-    header.quartersAtStart = event.quarter;
-    header.bpm = event.bpm;
-
-    SentMessage message;
-    std::copy (std::begin (event.bytes), std::end (event.bytes), message.bytes);
-    return push (header, nullptr, &message);
 }
 
 //============================================================================== clock

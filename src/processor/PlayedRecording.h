@@ -74,9 +74,6 @@ public:
     /** Producer: one block's record. False, with its messages counted as lost, when it does not fit. */
     bool push (const PlayedBlockHeader& header, const PlayedStretch* stretches, const SentMessage* messages) noexcept;
 
-    /** Producer: one event already placed in played time. */
-    bool push (const PlayedEvent& event) noexcept;
-
     /** Consumer: every event queued so far, placed in played time, in the order sent. */
     template <typename Take>
     void popEach (Take&& take)
@@ -146,9 +143,6 @@ public:
     /** The block so far, for the queue: its header (without messages) and its stretches. */
     PlayedBlockHeader blockSoFar() const noexcept;
     const PlayedStretch* stretchesSoFar() const noexcept    { return stretches; }
-
-    /** The tempo in force: the block's, or the last played block's. */
-    double bpm() const noexcept                 { return position.bpm; }
 
     /** Adds the block's played stretches to the total and publishes it. */
     void endBlock() noexcept;

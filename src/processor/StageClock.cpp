@@ -23,7 +23,7 @@ void StageSequencerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffe
 
     const int numSamples = buffer.getNumSamples();
     const bool takesKeys = setAsideIncomingKeys (midiBuffer);
-    const MidiOut midiOut = recordingOut (midiBuffer);
+    const MidiOut midiOut = blockOut (midiBuffer);
     flushOrphans (midiOut);
     followOutputChannel (midiOut);
     followModLane();
@@ -89,7 +89,7 @@ void StageSequencerAudioProcessor::processBlockBypassed (juce::AudioBuffer<float
     buffer.clear();
     releaseTakenKeys (midiBuffer);
 
-    const MidiOut midiOut = recordingOut (midiBuffer);
+    const MidiOut midiOut = blockOut (midiBuffer);
     flushOrphans (midiOut);
     endNoteAndGlide (midiOut);
     readTransport (buffer.getNumSamples());
@@ -98,7 +98,7 @@ void StageSequencerAudioProcessor::processBlockBypassed (juce::AudioBuffer<float
     endRecordedBlock();
 }
 
-MidiOut StageSequencerAudioProcessor::recordingOut (juce::MidiBuffer& midiBuffer) noexcept
+MidiOut StageSequencerAudioProcessor::blockOut (juce::MidiBuffer& midiBuffer) noexcept
 {
     midiWriter.begin (midiBuffer);
 

@@ -207,7 +207,8 @@ private:
     void sendModValue (const MidiOut& midi, int stage, int sample) noexcept;
     void stopModRamp (const MidiOut& midi, int sample = 0) noexcept;
     juce::Optional<juce::AudioPlayHead::PositionInfo> readTransport (int numSamples);
-    MidiOut recordingOut (juce::MidiBuffer& midi) noexcept;
+    /** Where the engine writes this block: its buffer, and the recorder when recording is on. */
+    MidiOut blockOut (juce::MidiBuffer& midi) noexcept;
     void endRecordedBlock() noexcept;
 
     //============================================================================== own clock and keys

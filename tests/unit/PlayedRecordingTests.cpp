@@ -19,6 +19,19 @@ PlayedEvent eventAt (double quarter, juce::uint8 status, int data1, int data2 = 
     return event;
 }
 
+/** Queues one event already placed in played time: a block of one message whose start is there. */
+bool pushPlaced (PlayedEventQueue& queue, const PlayedEvent& event)
+{
+    PlayedBlockHeader header;
+    header.numMessages = 1;
+    header.quartersAtStart = event.quarter;
+    header.bpm = event.bpm;
+
+    SentMessage message;
+    std::copy (std::begin (event.bytes), std::end (event.bytes), message.bytes);
+    return queue.push (header, nullptr, &message);
+}
+
 PlayedEvent noteOn (double quarter, int note)    { return eventAt (quarter, 0x90, note, 100); }
 PlayedEvent noteOff (double quarter, int note)   { return eventAt (quarter, 0x80, note); }
 
@@ -33,7 +46,7 @@ PlayedHistory historyOf (const std::vector<PlayedEvent>& events, const PlayedPos
     PlayedEventQueue queue (256);
 
     for (const auto& event : events)
-        queue.push (event);
+        pushPlaced (queue, event);
 
     PlayedHistory history (capacity);
     history.drain (queue, now);
@@ -220,7 +233,7 @@ TEST (PlayedHistory, ReportsEventsTheQueueDroppedInTheClipThatLostThemAndTheFile
     std::uint64_t lost = 0;
 
     for (int i = 0; i < 8; ++i)
-        lost += queue.push (noteOn (i * 0.5, 60 + i)) ? 0 : 1;
+        lost += pushPlaced (queue, noteOn (i * 0.5, 60 + i)) ? 0 : 1;
 
     ASSERT_EQ (lost, 2u);
 
@@ -228,7 +241,7 @@ TEST (PlayedHistory, ReportsEventsTheQueueDroppedInTheClipThatLostThemAndTheFile
 
     // Bars 2 and 3 lose nothing.
     for (int i = 0; i < 4; ++i)
-        queue.push (noteOn (4.0 + i * 2.0, 70 + i));
+        pushPlaced (queue, noteOn (4.0 + i * 2.0, 70 + i));
 
     history.drain (queue, positionAt (12.0));
 
