@@ -311,8 +311,8 @@ void StageSequencerAudioProcessor::markPlayedTime (const Position& transport, co
         return;
 
     const auto signature = transport.hasValue() ? transport->getTimeSignature() : juce::nullopt;
-    playedRecorder.clock.markPlayed (from, to, position.getBpm().orFallback (0.0), currentSampleRate.load(),
-                                     signature.hasValue() ? signature->numerator : 4, signature.hasValue() ? signature->denominator : 4);
+    playedRecorder.markPlayed (from, to, position.getBpm().orFallback (0.0), currentSampleRate.load(),
+                               signature.hasValue() ? signature->numerator : 4, signature.hasValue() ? signature->denominator : 4);
 }
 
 void StageSequencerAudioProcessor::publishPlayState (const Position& transport) noexcept

@@ -7,6 +7,12 @@
 
 namespace quorva
 {
+namespace
+{
+    // Played time this close to a bar line has passed it.
+    constexpr double barLineTolerance = 1.0e-9;
+} // namespace
+
 double quartersPerBarOf (int numerator, int denominator) noexcept
 {
     if (numerator < 1 || numerator > 64 || denominator < 1 || denominator > 64)
@@ -16,31 +22,45 @@ double quartersPerBarOf (int numerator, int denominator) noexcept
 }
 
 //============================================================================== queue
-double quarterInBlock (const PlayedBlockHeader& block, const PlayedStretch* stretches, int sample) noexcept
+PlayedBatchTimeline::PlayedBatchTimeline (const PlayedBatchHeader& batch, const PlayedStretch* batchStretches) noexcept
+    : header (batch), stretches (batchStretches)
 {
-    for (std::uint32_t i = 0; i < block.numStretches; ++i)
+    std::int64_t played = 0;
+
+    for (std::uint32_t i = 0; i < header.numStretches; ++i)
     {
-        const auto& stretch = stretches[i];
-
-        if (sample <= stretch.from)
-            return block.quartersAtStart + stretch.quartersBefore;
-
-        if (sample < stretch.to)
-            return block.quartersAtStart + stretch.quartersBefore + (sample - stretch.from) / stretch.samplesPerQuarter;
+        playedBefore[i] = played;
+        played += stretches[i].to - stretches[i].from;
     }
 
-    return block.quartersAtStart + block.quartersInBlock;
+    playedBefore[header.numStretches] = played;
+}
+
+double PlayedBatchTimeline::quarterAt (std::int32_t sample) const noexcept
+{
+    const auto* end = stretches + header.numStretches;
+    const auto* stretch = std::upper_bound (stretches, end, sample,
+                                            [] (std::int32_t s, const PlayedStretch& candidate) { return s < candidate.to; });
+    const auto index = (size_t) (stretch - stretches);
+    const auto played = playedBefore[index] + (stretch != end ? std::max (0, sample - stretch->from) : 0);
+    return header.quartersAtStart + (double) played / header.samplesPerQuarter;
 }
 
 PlayedEventQueue::PlayedEventQueue (int capacity)
 {
     std::uint32_t size = 1;
 
-    while (size < 2 * (std::uint32_t) std::max (capacity, 1))
+    while (size < 2 * (std::uint32_t) std::max (capacity, 1) + reservedWords)
         size <<= 1;
 
     words.resize (size);
     mask = size - 1;
+}
+
+std::uint32_t PlayedEventQueue::messageRoomEnd (std::uint32_t at) const noexcept
+{
+    const auto end = readIndex.load (std::memory_order_acquire) + (std::uint32_t) words.size() - reservedWords;
+    return (std::int32_t) (end - at) > 0 ? end : at;
 }
 
 template <typename CopyRun>
@@ -75,66 +95,84 @@ std::uint32_t PlayedEventQueue::copyOut (void* destination, size_t bytes, std::u
     });
 }
 
-bool PlayedEventQueue::push (const PlayedBlockHeader& header, const PlayedStretch* stretches, const SentMessage* messages) noexcept
+//============================================================================== recorder
+PlayedRecorder::PlayedRecorder (int queueCapacity)
+    : queue (queueCapacity)
 {
-    const auto stretchBytes = header.numStretches * sizeof (PlayedStretch);
-    const auto messageBytes = header.numMessages * sizeof (SentMessage);
-    static_assert (sizeof (PlayedBlockHeader) % sizeof (Word) == 0 && sizeof (PlayedStretch) % sizeof (Word) == 0
-                   && sizeof (SentMessage) % sizeof (Word) == 0, "a record's parts are whole words, read back as written");
-    const auto needed = wordsOf (sizeof (header)) + wordsOf (stretchBytes) + wordsOf (messageBytes);
-    const auto write = writeIndex.load (std::memory_order_relaxed);
-
-    if ((std::uint64_t) (write - readIndex.load (std::memory_order_acquire)) + needed > words.size())
-    {
-        droppedCount.fetch_add (header.numMessages, std::memory_order_release);
-        return false;
-    }
-
-    copyIn (messages, messageBytes, copyIn (stretches, stretchBytes, copyIn (&header, sizeof (header), write)));
-    writeIndex.store (write + needed, std::memory_order_release);
-    return true;
+    beginBatch();
 }
 
-//============================================================================== clock
-void PlayedClock::markPlayed (int from, int to, double hostBpm, double sampleRate, int numerator, int denominator) noexcept
+void PlayedRecorder::beginMeter (double hostBpm, double sampleRate, int numerator, int denominator) noexcept
 {
-    if (hostBpm != meter.hostBpm || sampleRate != meter.sampleRate || numerator != meter.numerator || denominator != meter.denominator)
-    {
-        const double bpm = usableTempo (hostBpm);
-        meter = { hostBpm, sampleRate, numerator, denominator, bpm, samplesPerQuarterAt (sampleRate, bpm),
-                  quartersPerBarOf (numerator, denominator) };
-    }
-
-    if (to <= from || ! (meter.samplesPerQuarter > 0.0))
-        return;
-
-    if (numStretches < PlayedEventQueue::maxStretchesPerRecord)
-        stretches[numStretches++] = { from, to, meter.samplesPerQuarter, blockQuarters };
-
-    const double quarters = (to - from) / meter.samplesPerQuarter;
-    blockQuarters += quarters;
-    blockBars += quarters / meter.quartersPerBar;
+    queueBatch();
+    const double bpm = usableTempo (hostBpm);
+    meter = { hostBpm, sampleRate, numerator, denominator, bpm, samplesPerQuarterAt (sampleRate, bpm),
+              quartersPerBarOf (numerator, denominator) };
     position.bpm = meter.bpm;
     position.quartersPerBar = meter.quartersPerBar;
+    publish();
+    beginBatch();
 }
 
-PlayedBlockHeader PlayedClock::blockSoFar() const noexcept
+void PlayedRecorder::addStretch (int from, int to) noexcept
 {
-    PlayedBlockHeader header;
-    header.numStretches = (std::uint32_t) numStretches;
-    header.quartersAtStart = position.quarters;
-    header.quartersInBlock = blockQuarters;
-    header.bpm = position.bpm;
-    return header;
+    if (numStretches == PlayedBatchTimeline::maxStretches)
+        flush();   // a storm of keys: the stretches so far go out with the blocks before this one
+
+    stretches[numStretches++] = { blockStart + from, blockStart + to };
 }
 
-void PlayedClock::endBlock() noexcept
+std::uint32_t PlayedRecorder::nextIndex() const noexcept
 {
-    position.quarters += blockQuarters;
-    position.bars += blockBars;
-    blockQuarters = 0.0;
-    blockBars = 0.0;
+    return runIndex + (std::uint32_t) ((size_t) (next - runStart) / sizeof (PlayedEventQueue::Word));
+}
 
+void PlayedRecorder::moveTo (std::uint32_t index) noexcept
+{
+    runIndex = index;
+    runStart = next = reinterpret_cast<juce::uint8*> (&queue.wordAt (index));
+    roomEnd = next + sizeof (PlayedEventQueue::Word) * std::min (queue.messageRoomEnd (index) - index, queue.wordsToRingEnd (index));
+}
+
+bool PlayedRecorder::makeRoom() noexcept
+{
+    moveTo (nextIndex());
+
+    if (next != roomEnd)
+        return true;
+
+    queue.countDropped (1);
+    return false;
+}
+
+void PlayedRecorder::queueBatch() noexcept
+{
+    const auto end = nextIndex();
+    const auto numMessages = end - batchStart - PlayedEventQueue::wordsOf (sizeof (PlayedBatchHeader));
+
+    if (numMessages > 0)
+    {
+        // Every message was written where the stretches still fit after it.
+        PlayedBatchHeader header;
+        header.numMessages = numMessages;
+        header.numStretches = (std::uint32_t) numStretches;
+        header.quartersAtStart = position.quarters;
+        header.samplesPerQuarter = meter.samplesPerQuarter;
+        header.bpm = meter.bpm;
+        queue.copyIn (&header, sizeof (header), batchStart);
+        queue.publishUpTo (queue.copyIn (stretches, (size_t) numStretches * sizeof (PlayedStretch), end));
+    }
+
+    if (playedInBatch > 0)
+    {
+        const double quarters = (double) playedInBatch / meter.samplesPerQuarter;
+        position.quarters += quarters;
+        position.bars += quarters / meter.quartersPerBar;
+    }
+}
+
+void PlayedRecorder::publish() noexcept
+{
     const auto before = sequence.load (std::memory_order_relaxed);
     sequence.store (before + 1, std::memory_order_relaxed);
     std::atomic_thread_fence (std::memory_order_release);
@@ -145,7 +183,28 @@ void PlayedClock::endBlock() noexcept
     sequence.store (before + 2, std::memory_order_release);
 }
 
-PlayedPosition PlayedClock::published() const noexcept
+void PlayedRecorder::beginBatch() noexcept
+{
+    batchStart = queue.writePosition();
+    moveTo (batchStart + PlayedEventQueue::wordsOf (sizeof (PlayedBatchHeader)));
+    blockStart = 0;
+    numStretches = 0;
+    playedInBatch = 0;
+
+    // The batch ends at the next bar line, or a sample before it: a clip taken then ends there.
+    const double nextBarLine = std::floor (position.bars + barLineTolerance) + 1.0;
+    const double samplesToBarLine = (nextBarLine - barLineTolerance - position.bars) * meter.quartersPerBar * meter.samplesPerQuarter;
+    playedAtBarLine = samplesToBarLine > 2.0 && samplesToBarLine < 1.0e15 ? (std::int64_t) samplesToBarLine - 1 : 1;
+}
+
+void PlayedRecorder::flush() noexcept
+{
+    queueBatch();
+    publish();
+    beginBatch();
+}
+
+PlayedPosition PlayedRecorder::published() const noexcept
 {
     for (;;)
     {
@@ -160,23 +219,6 @@ PlayedPosition PlayedClock::published() const noexcept
         if ((before & 1) == 0 && sequence.load (std::memory_order_relaxed) == before)
             return read;
     }
-}
-
-//============================================================================== recorder
-void PlayedRecorder::queueSetAside() noexcept
-{
-    auto header = clock.blockSoFar();
-    header.numMessages = (std::uint32_t) numSetAside;
-    queue.push (header, clock.stretchesSoFar(), setAside);
-    numSetAside = 0;
-}
-
-void PlayedRecorder::endBlock() noexcept
-{
-    if (numSetAside > 0)
-        queueSetAside();
-
-    clock.endBlock();
 }
 
 //============================================================================== history
@@ -233,9 +275,9 @@ AsPlayedClip PlayedHistory::clip (int bars) const
 
     // Bars from which the history lost nothing: the bar of the newest event it let go of is no
     // longer whole.
-    constexpr double tolerance = 1.0e-9;
-    const double endBar = std::floor (now.bars + tolerance);
-    const double firstWholeBar = pushedOut ? std::floor (barOf (lastPushedOut) + tolerance) + 1.0 : std::max (0.0, std::ceil (barOf (0.0) - tolerance));
+    const double endBar = std::floor (now.bars + barLineTolerance);
+    const double firstWholeBar = pushedOut ? std::floor (barOf (lastPushedOut) + barLineTolerance) + 1.0
+                                           : std::max (0.0, std::ceil (barOf (0.0) - barLineTolerance));
     const double startBar = bars >= 1 ? std::max (endBar - bars, firstWholeBar) : firstWholeBar;
 
     if (endBar <= startBar)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <cstdint>
 #include <vector>
 
@@ -31,70 +32,101 @@ struct PlayedPosition
 /** The quarter notes of a bar in a time signature; 4 for none or a nonsensical one. */
 double quartersPerBarOf (int numerator, int denominator) noexcept;
 
-/** One stretch of a block during which the sequencer plays. */
+/** One stretch of samples during which the sequencer plays, counted from the start of a batch
+    of blocks. */
 struct PlayedStretch
 {
-    int from = 0, to = 0;               // samples of the block
-    double samplesPerQuarter = 1.0;
-    double quartersBefore = 0.0;        // played in the block before the stretch
+    std::int32_t from = 0, to = 0;
 };
 
-/** What the queue carries of one block: where played time stood at its start, how much of it
-    the block played, the tempo, and how many stretches and messages follow. */
-struct PlayedBlockHeader
+/** What the queue carries of a batch of blocks played at one tempo and bar length: where played
+    time stood at its start, and how many messages and stretches follow it, in that order. */
+struct PlayedBatchHeader
 {
-    std::uint32_t numStretches = 0, numMessages = 0;
+    std::uint32_t numMessages = 0, numStretches = 0;
     double quartersAtStart = 0.0;
-    double quartersInBlock = 0.0;       // played in the block by the time its messages were queued
+    double samplesPerQuarter = 1.0;
     double bpm = 120.0;
 };
 
-/** One message as the sequencer sent it, at a sample of its block. */
+/** One message as the sequencer sent it, at a sample of its batch. */
 struct SentMessage
 {
     std::int32_t sample = 0;
     juce::uint8 bytes[3] {};
 };
 
-/** The quarter notes played before a sample of a block, from the block's stretches. A sample
-    after the last stretch lies at the end of what the block has played. */
-double quarterInBlock (const PlayedBlockHeader& block, const PlayedStretch* stretches, int sample) noexcept;
+/** Places samples of a batch in played time. A sample between two stretches lies where the first
+    ended; one after the last, at the end of what the batch has played. */
+class PlayedBatchTimeline
+{
+public:
+    PlayedBatchTimeline (const PlayedBatchHeader& header, const PlayedStretch* stretches) noexcept;
 
-/** A preallocated single-producer single-consumer queue of played events: the audio thread
-    pushes a block's messages as they were sent, with the block's stretches, without allocating
-    or waiting; the message thread pops them placed in played time. A block that finds no room
-    is dropped whole and its messages are counted as lost. */
+    double quarterAt (std::int32_t sample) const noexcept;
+
+    static constexpr int maxStretches = 128;
+
+private:
+    const PlayedBatchHeader& header;
+    const PlayedStretch* stretches;
+    std::int64_t playedBefore[maxStretches + 1];   // samples played before each stretch, then in all
+};
+
+/** A preallocated single-producer single-consumer ring of words between the audio thread, which
+    writes batches of played blocks, and the message thread, which takes their messages placed
+    in played time. */
 class PlayedEventQueue
 {
 public:
-    /** Room for about `capacity` messages of the busiest blocks: a message takes a word, and each
-        block a header and its stretches besides. */
+    using Word = std::uint64_t;
+
+    /** Room for a batch of about `capacity` messages while the last one is still being taken. */
     explicit PlayedEventQueue (int capacity);
 
-    /** Producer: one block's record. False, with its messages counted as lost, when it does not fit. */
-    bool push (const PlayedBlockHeader& header, const PlayedStretch* stretches, const SentMessage* messages) noexcept;
+    //============================================================================== producer
+    /** Where the next record goes. */
+    std::uint32_t writePosition() const noexcept            { return writeIndex.load (std::memory_order_relaxed); }
 
-    /** Consumer: every event queued so far, placed in played time, in the order sent. */
+    /** The position up to which a record begun before `at` may write messages and still finish
+        with its stretches: `at` itself when there is no room. */
+    std::uint32_t messageRoomEnd (std::uint32_t at) const noexcept;
+
+    Word& wordAt (std::uint32_t at) noexcept                { return words[at & mask]; }
+    std::uint32_t wordsToRingEnd (std::uint32_t at) const noexcept  { return (std::uint32_t) words.size() - (at & mask); }
+    std::uint32_t copyIn (const void* source, size_t bytes, std::uint32_t at) noexcept;
+
+    /** Hands the words up to `end` to the consumer. */
+    void publishUpTo (std::uint32_t end) noexcept           { writeIndex.store (end, std::memory_order_release); }
+    void countDropped (std::uint64_t messages) noexcept     { droppedCount.fetch_add (messages, std::memory_order_release); }
+
+    static constexpr std::uint32_t wordsOf (size_t bytes) noexcept  { return (std::uint32_t) ((bytes + sizeof (Word) - 1) / sizeof (Word)); }
+
+    //============================================================================== consumer
+    /** Every event queued so far, placed in played time, in the order sent. */
     template <typename Take>
     void popEach (Take&& take)
     {
         auto read = readIndex.load (std::memory_order_relaxed);
         const auto end = writeIndex.load (std::memory_order_acquire);
-        PlayedStretch stretches[maxStretchesPerRecord];
+        PlayedStretch stretches[PlayedBatchTimeline::maxStretches];
 
         while (read != end)
         {
-            PlayedBlockHeader header;
+            PlayedBatchHeader header;
             read = copyOut (&header, sizeof (header), read);
+            const auto messagesAt = read;
+            read += header.numMessages;
             read = copyOut (stretches, header.numStretches * sizeof (PlayedStretch), read);
+            const PlayedBatchTimeline timeline (header, stretches);
 
             for (std::uint32_t i = 0; i < header.numMessages; ++i)
             {
                 SentMessage message;
-                read = copyOut (&message, sizeof (message), read);
+                copyOut (&message, sizeof (message), messagesAt + i);
 
                 PlayedEvent event;
-                event.quarter = quarterInBlock (header, stretches, message.sample);
+                event.quarter = timeline.quarterAt (message.sample);
                 event.bpm = (float) header.bpm;
                 std::copy (std::begin (message.bytes), std::end (message.bytes), event.bytes);
                 take (event);
@@ -107,17 +139,15 @@ public:
     /** The events dropped so far; any thread. */
     std::uint64_t dropped() const noexcept      { return droppedCount.load (std::memory_order_acquire); }
 
-    // A block played in more stretches than this (a storm of keys in one block) places the later
-    // ones' messages at the end of its played time; the played total stays exact.
-    static constexpr int maxStretchesPerRecord = 128;
+    /** Words a record keeps for its header and stretches besides its messages. */
+    static constexpr std::uint32_t reservedWords = (sizeof (PlayedBatchHeader) + PlayedBatchTimeline::maxStretches * sizeof (PlayedStretch)) / sizeof (Word);
 
 private:
-    using Word = std::uint64_t;
+    static_assert (sizeof (PlayedBatchHeader) % sizeof (Word) == 0 && sizeof (PlayedStretch) == sizeof (Word)
+                   && sizeof (SentMessage) == sizeof (Word), "a record's parts are whole words, read back as written");
 
-    static constexpr std::uint32_t wordsOf (size_t bytes) noexcept  { return (std::uint32_t) ((bytes + sizeof (Word) - 1) / sizeof (Word)); }
     template <typename CopyRun>
     std::uint32_t forEachRun (size_t bytes, std::uint32_t at, CopyRun&& copyRun) const noexcept;
-    std::uint32_t copyIn (const void* source, size_t bytes, std::uint32_t at) noexcept;
     std::uint32_t copyOut (void* destination, size_t bytes, std::uint32_t at) const noexcept;
 
     std::vector<Word> words;
@@ -126,88 +156,116 @@ private:
     std::atomic<std::uint64_t> droppedCount { 0 };
 };
 
-/** Played time on the audio thread, block by block. A block is marked in stretches where the
-    sequencer plays; the place in played time of any sample of the block follows from them, also
-    for messages sent after the block's later stretches (a glide's bends go out at its end).
-    At the block's end the position is published for the message thread. */
-class PlayedClock
+/** What the audio thread keeps of the messages the sequencer itself sends, and of the time it
+    plays. Blocks are gathered in batches: each message is written straight into the queue at
+    its sample of the batch, and the batch's played stretches follow it at its end. A batch ends,
+    and where played time stands is published with it, at every bar line played time passes, at
+    a change of tempo or bar length, and otherwise at least every `samplesPerBatch` samples; the
+    message thread places the messages in played time. */
+class PlayedRecorder
 {
 public:
-    void beginBlock() noexcept                  { numStretches = 0; }
+    explicit PlayedRecorder (int queueCapacity);
 
-    /** Samples [from, to) of the block play at a host's tempo (an unusable one plays at 120 bpm)
-        and time signature (4/4 for a nonsensical one), at a sample rate. Stretches come in the
-        order of the block. */
-    void markPlayed (int from, int to, double hostBpm, double sampleRate, int numerator, int denominator) noexcept;
+    PlayedEventQueue queue;
 
-    /** The block so far, for the queue: its header (without messages) and its stretches. */
-    PlayedBlockHeader blockSoFar() const noexcept;
-    const PlayedStretch* stretchesSoFar() const noexcept    { return stretches; }
+    /** Audio thread: samples [from, to) of the current block play at a host's tempo (an unusable
+        one plays at 120 bpm) and time signature (4/4 for a nonsensical one), at a sample rate.
+        Stretches come in the order of the block, each marked before the messages sent in it. */
+    void markPlayed (int from, int to, double hostBpm, double sampleRate, int numerator, int denominator) noexcept
+    {
+        if (to <= from)
+            return;
 
-    /** Adds the block's played stretches to the total and publishes it. */
-    void endBlock() noexcept;
+        if (! meter.isFor (hostBpm, sampleRate, numerator, denominator))
+            beginMeter (hostBpm, sampleRate, numerator, denominator);
 
-    /** Where played time stood at the end of the last block; any thread. */
+        if (! (meter.samplesPerQuarter > 0.0))
+            return;
+
+        // Stretches that follow on without a gap are one.
+        if (numStretches > 0 && stretches[numStretches - 1].to == blockStart + from)
+            stretches[numStretches - 1].to = blockStart + to;
+        else
+            addStretch (from, to);
+
+        playedInBatch += to - from;
+    }
+
+    /** Audio thread: a message sent at a sample of the current block. With no room in the queue
+        it is dropped and counted as lost. */
+    void record (juce::uint8 status, juce::uint8 data1, juce::uint8 data2, int sample) noexcept
+    {
+        if (next == roomEnd && ! makeRoom())
+            return;
+
+        // A SentMessage, written in place.
+        const std::int32_t batchSample = blockStart + sample;
+        std::memcpy (next, &batchSample, sizeof (batchSample));
+        next[4] = status;
+        next[5] = data1;
+        next[6] = data2;
+        next += sizeof (PlayedEventQueue::Word);
+    }
+
+    /** Audio thread: the current block, of `numSamples`, is over. */
+    void endBlock (int numSamples) noexcept
+    {
+        blockStart += numSamples;
+
+        if (playedInBatch >= playedAtBarLine || blockStart >= samplesPerBatch)
+            flush();
+    }
+
+    /** Audio thread: queues the batch so far and publishes where played time stands. */
+    void flush() noexcept;
+
+    /** Where played time stood at the last batch's end; any thread. */
     PlayedPosition published() const noexcept;
 
+    static constexpr int samplesPerBatch = 4096;
+
 private:
-    /** The tempo and bar length the last stretch played at, worked out once for the blocks that
-        follow at the same ones. */
+    /** The tempo and bar length of the batch, worked out once for all its stretches. */
     struct Meter
     {
         double hostBpm = -1.0, sampleRate = 0.0;
         int numerator = 0, denominator = 0;
         double bpm = 120.0, samplesPerQuarter = 1.0, quartersPerBar = 4.0;
+
+        bool isFor (double otherBpm, double otherRate, int otherNumerator, int otherDenominator) const noexcept
+        {
+            return hostBpm == otherBpm && sampleRate == otherRate && numerator == otherNumerator && denominator == otherDenominator;
+        }
     };
 
+    void beginMeter (double hostBpm, double sampleRate, int numerator, int denominator) noexcept;
+    void addStretch (int from, int to) noexcept;
+    std::uint32_t nextIndex() const noexcept;
+    void moveTo (std::uint32_t index) noexcept;
+    bool makeRoom() noexcept;
+    void queueBatch() noexcept;
+    void publish() noexcept;
+    void beginBatch() noexcept;
+
     Meter meter;
-    PlayedStretch stretches[PlayedEventQueue::maxStretchesPerRecord];
+    PlayedPosition position;                // at the batch's start; the audio thread's own copy
+
+    // The next message is written at `next`, word `runIndex` + its distance from `runStart`;
+    // there is room for messages up to `roomEnd`, which stops at the ring's end.
+    juce::uint8* next = nullptr;
+    juce::uint8* roomEnd = nullptr;
+    juce::uint8* runStart = nullptr;
+    std::uint32_t runIndex = 0;
+    std::uint32_t batchStart = 0;
+    std::int32_t blockStart = 0;            // the current block's first sample in the batch
+    PlayedStretch stretches[PlayedBatchTimeline::maxStretches];
     int numStretches = 0;
-    double blockQuarters = 0.0, blockBars = 0.0;
-    PlayedPosition position;                   // at the block's start; the audio thread's own copy
+    std::int64_t playedInBatch = 0, playedAtBarLine = 0;
 
     // A sequence lock: odd while the audio thread writes the fields.
     std::atomic<std::uint32_t> sequence { 0 };
     std::atomic<double> sharedQuarters { 0.0 }, sharedBars { 0.0 }, sharedBpm { 120.0 }, sharedQuartersPerBar { 4.0 };
-};
-
-/** What the audio thread keeps of the messages the sequencer itself sends. A block's messages
-    are set aside as they are sent, a copy each, and queued at its end with its stretches: the
-    message thread places them in played time. */
-class PlayedRecorder
-{
-public:
-    explicit PlayedRecorder (int queueCapacity) : queue (queueCapacity) {}
-
-    PlayedClock clock;
-    PlayedEventQueue queue;
-
-    /** Audio thread, around a block's messages. */
-    void beginBlock() noexcept                  { clock.beginBlock(); }
-    void endBlock() noexcept;
-
-    /** Audio thread: a message sent at a sample of the current block. */
-    void record (juce::uint8 status, juce::uint8 data1, juce::uint8 data2, int sample) noexcept
-    {
-        if (numSetAside == maxSetAside)
-            queueSetAside();
-
-        auto& message = setAside[numSetAside++];
-        message.sample = sample;
-        message.bytes[0] = status;
-        message.bytes[1] = data1;
-        message.bytes[2] = data2;
-    }
-
-private:
-    void queueSetAside() noexcept;
-
-    // A block that sends more is queued in parts; a message's place in played time does not
-    // depend on when it is queued, as every stretch up to its sample is marked before it is sent.
-    static constexpr int maxSetAside = 512;
-
-    SentMessage setAside[maxSetAside];
-    int numSetAside = 0;
 };
 
 /** The last N bars of played time as a MIDI clip. */

@@ -75,7 +75,7 @@ void StageSequencerAudioProcessor::processBlock (juce::AudioBuffer<float>& buffe
     sendModRampBefore (midiOut, numSamples);
     modLane.endBlock (numSamples);
     publishPlayState (transport);
-    endRecordedBlock();
+    endRecordedBlock (numSamples);
 }
 
 // While the host bypasses the plug-in nothing starts, and what sounds ends at the first bypassed
@@ -95,7 +95,7 @@ void StageSequencerAudioProcessor::processBlockBypassed (juce::AudioBuffer<float
     readTransport (buffer.getNumSamples());
     ownClock.advance (buffer.getNumSamples());
     playback.sequencerPlaying = false;
-    endRecordedBlock();
+    endRecordedBlock (buffer.getNumSamples());
 }
 
 MidiOut StageSequencerAudioProcessor::blockOut (juce::MidiBuffer& midiBuffer) noexcept
@@ -105,14 +105,13 @@ MidiOut StageSequencerAudioProcessor::blockOut (juce::MidiBuffer& midiBuffer) no
     if (! recordsPlayed.load())
         return { midiWriter };
 
-    playedRecorder.beginBlock();
     return { midiWriter, 0, &playedRecorder };
 }
 
-void StageSequencerAudioProcessor::endRecordedBlock() noexcept
+void StageSequencerAudioProcessor::endRecordedBlock (int numSamples) noexcept
 {
     if (recordsPlayed.load())
-        playedRecorder.endBlock();
+        playedRecorder.endBlock (numSamples);
 }
 
 juce::Optional<juce::AudioPlayHead::PositionInfo> StageSequencerAudioProcessor::readTransport (int numSamples)

@@ -63,7 +63,7 @@ void StageSequencerAudioProcessor::timerCallback()
 void StageSequencerAudioProcessor::drainPlayedRecording()
 {
     // The position first: every event played up to it is in the queue by then.
-    playedHistory.drain (playedRecorder.queue, playedRecorder.clock.published());
+    playedHistory.drain (playedRecorder.queue, playedRecorder.published());
 }
 
 AsPlayedClip StageSequencerAudioProcessor::asPlayedClip (int bars)

@@ -209,7 +209,7 @@ private:
     juce::Optional<juce::AudioPlayHead::PositionInfo> readTransport (int numSamples);
     /** Where the engine writes this block: its buffer, and the recorder when recording is on. */
     MidiOut blockOut (juce::MidiBuffer& midi) noexcept;
-    void endRecordedBlock() noexcept;
+    void endRecordedBlock (int numSamples) noexcept;
 
     //============================================================================== own clock and keys
     using Position = juce::Optional<juce::AudioPlayHead::PositionInfo>;

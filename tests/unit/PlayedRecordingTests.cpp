@@ -1,5 +1,5 @@
-// What the sequencer sent, kept in played time: the queue between the threads, the played clock,
-// the history and the clip of the last bars taken from it.
+// What the sequencer sent, kept in played time: the recorder on the audio thread, the queue
+// between the threads, the history and the clip of the last bars taken from it.
 
 #include "processor/PlayedRecording.h"
 
@@ -19,17 +19,18 @@ PlayedEvent eventAt (double quarter, juce::uint8 status, int data1, int data2 = 
     return event;
 }
 
-/** Queues one event already placed in played time: a block of one message whose start is there. */
-bool pushPlaced (PlayedEventQueue& queue, const PlayedEvent& event)
+/** Plays on from where the recorder's played time stands up to `untilQuarter`, in one block at
+    120 bpm and 1000 samples a quarter, sending each event at its place. */
+void recordPlaced (PlayedRecorder& recorder, const std::vector<PlayedEvent>& events, double untilQuarter = 100.0)
 {
-    PlayedBlockHeader header;
-    header.numMessages = 1;
-    header.quartersAtStart = event.quarter;
-    header.bpm = event.bpm;
+    constexpr double samplesPerQuarter = 1000.0;
+    const double start = recorder.published().quarters;
+    recorder.markPlayed (0, (int) std::llround ((untilQuarter - start) * samplesPerQuarter), 120.0, 2.0 * samplesPerQuarter, 4, 4);
 
-    SentMessage message;
-    std::copy (std::begin (event.bytes), std::end (event.bytes), message.bytes);
-    return queue.push (header, nullptr, &message);
+    for (const auto& event : events)
+        recorder.record (event.bytes[0], event.bytes[1], event.bytes[2], (int) std::llround ((event.quarter - start) * samplesPerQuarter));
+
+    recorder.flush();
 }
 
 PlayedEvent noteOn (double quarter, int note)    { return eventAt (quarter, 0x90, note, 100); }
@@ -43,13 +44,11 @@ PlayedPosition positionAt (double quarters, double quartersPerBar = 4.0)
 /** A history holding the events, drained with played time standing at `now`. */
 PlayedHistory historyOf (const std::vector<PlayedEvent>& events, const PlayedPosition& now, int capacity = 64)
 {
-    PlayedEventQueue queue (256);
-
-    for (const auto& event : events)
-        pushPlaced (queue, event);
+    PlayedRecorder recorder (256);
+    recordPlaced (recorder, events);
 
     PlayedHistory history (capacity);
-    history.drain (queue, now);
+    history.drain (recorder.queue, now);
     return history;
 }
 
@@ -66,54 +65,50 @@ std::vector<juce::String> describe (const AsPlayedClip& clip)
 }
 } // namespace
 
-TEST (PlayedEventQueue, DropsAndCountsABlockThatFindsNoRoomAndWorksOnAfterwards)
+TEST (PlayedRecorder, DropsAndCountsMessagesThatFindNoRoomAndWorksOnAfterwards)
 {
-    PlayedEventQueue queue (16);   // 32 words: a header takes 4, a message 1
-
-    SentMessage messages[20];
-
-    for (int i = 0; i < 20; ++i)
-        messages[i] = { i, { 0x90, (juce::uint8) i, 100 } };
-
-    PlayedBlockHeader block;
-    block.numMessages = 20;
-    EXPECT_TRUE (queue.push (block, nullptr, messages));
-    EXPECT_FALSE (queue.push (block, nullptr, messages));
-    EXPECT_EQ (queue.dropped(), 20u);
-
+    PlayedRecorder recorder (16);
     std::vector<PlayedEvent> out;
     const auto take = [&out] (const PlayedEvent& event) { out.push_back (event); };
-    queue.popEach (take);
-    ASSERT_EQ (out.size(), 20u);
-    EXPECT_EQ (out.back().bytes[1], 19);
+
+    // One batch sends more than the ring holds before anything is taken from it.
+    recorder.markPlayed (0, 1000, 120.0, 200.0, 4, 4);
+
+    for (int i = 0; i < 400; ++i)
+        recorder.record (0x90, (juce::uint8) (i % 128), 100, i);
+
+    recorder.flush();
+    recorder.queue.popEach (take);
+    const auto dropped = recorder.queue.dropped();
+    ASSERT_GT (dropped, 0u);
+    ASSERT_EQ (out.size() + dropped, 400u);
+
+    for (size_t i = 0; i < out.size(); ++i)
+        ASSERT_DOUBLE_EQ (out[i].quarter, (double) i / 100.0);
 
     // Many rounds through the ring, records split across its end: every message comes out once,
-    // in order, placed by its block's stretch.
-    const PlayedStretch stretch { 0, 64, 32.0, 0.0 };
-    block.numStretches = 1;
-    block.numMessages = 3;
-
+    // in order, placed in played time.
     for (int round = 0; round < 100; ++round)
     {
-        block.quartersAtStart = round * 2.0;
+        recorder.markPlayed (0, 64, 120.0, 64.0, 4, 4);   // 32 samples a quarter
 
         for (int i = 0; i < 3; ++i)
-            messages[i] = { 16 * i, { 0x90, (juce::uint8) (round % 128), (juce::uint8) (i + 1) } };
+            recorder.record (0x90, (juce::uint8) (round % 128), (juce::uint8) (i + 1), 16 * i);
 
-        ASSERT_TRUE (queue.push (block, &stretch, messages));
+        recorder.flush();
         out.clear();
-        queue.popEach (take);
+        recorder.queue.popEach (take);
         ASSERT_EQ (out.size(), 3u);
 
         for (int i = 0; i < 3; ++i)
         {
-            EXPECT_DOUBLE_EQ (out[(size_t) i].quarter, round * 2.0 + i * 0.5);
+            EXPECT_DOUBLE_EQ (out[(size_t) i].quarter, 10.0 + round * 2.0 + i * 0.5);
             EXPECT_EQ (out[(size_t) i].bytes[1], round % 128);
             EXPECT_EQ (out[(size_t) i].bytes[2], i + 1);
         }
     }
 
-    EXPECT_EQ (queue.dropped(), 20u);
+    EXPECT_EQ (recorder.queue.dropped(), dropped);
 }
 
 TEST (PlayedRecorder, PlacesEveryMessageOfABlockInPlayedTimeAcrossItsStretches)
@@ -128,15 +123,14 @@ TEST (PlayedRecorder, PlacesEveryMessageOfABlockInPlayedTimeAcrossItsStretches)
     struct Case { int sample; double quarter; };
     const Case cases[] { { 0, 0.0 }, { 150, 1.5 }, { 200, 2.0 }, { 400, 2.0 }, { 600, 2.0 }, { 700, 3.0 }, { 999, 5.99 } };
 
-    recorder.beginBlock();
-    recorder.clock.markPlayed (0, 200, 120.0, sampleRate, 4, 4);
+    recorder.markPlayed (0, 200, 120.0, sampleRate, 4, 4);
     recorder.record (0x90, 60, 100, 150);
-    recorder.clock.markPlayed (600, 1000, 120.0, sampleRate, 4, 4);
+    recorder.markPlayed (600, 1000, 120.0, sampleRate, 4, 4);
 
     for (const auto& c : cases)
         recorder.record (0xe0, 0, 64, c.sample);
 
-    recorder.endBlock();
+    recorder.endBlock (1000);   // past a bar line: published at once
     recorder.queue.popEach (take);
     ASSERT_EQ (out.size(), 1 + std::size (cases));
     EXPECT_DOUBLE_EQ (out[0].quarter, 1.5);
@@ -144,25 +138,73 @@ TEST (PlayedRecorder, PlacesEveryMessageOfABlockInPlayedTimeAcrossItsStretches)
     for (size_t i = 0; i < std::size (cases); ++i)
         EXPECT_DOUBLE_EQ (out[i + 1].quarter, cases[i].quarter) << cases[i].sample;
 
-    EXPECT_DOUBLE_EQ (recorder.clock.published().quarters, 6.0);
-    EXPECT_DOUBLE_EQ (recorder.clock.published().bars, 1.5);
+    EXPECT_DOUBLE_EQ (recorder.published().quarters, 6.0);
+    EXPECT_DOUBLE_EQ (recorder.published().bars, 1.5);
 
     // The next block goes on from there, here at 3/4 and another tempo.
-    recorder.beginBlock();
+    recorder.markPlayed (0, 300, 240.0, sampleRate, 3, 4);
     recorder.record (0x80, 60, 0, 0);
-    recorder.clock.markPlayed (0, 300, 240.0, sampleRate, 3, 4);
-    recorder.endBlock();
+    recorder.endBlock (300);
     out.clear();
     recorder.queue.popEach (take);
     ASSERT_EQ (out.size(), 1u);
     EXPECT_DOUBLE_EQ (out[0].quarter, 6.0);
     EXPECT_FLOAT_EQ (out[0].bpm, 240.0f);
 
-    const auto now = recorder.clock.published();
+    const auto now = recorder.published();
     EXPECT_DOUBLE_EQ (now.quarters, 12.0);
     EXPECT_DOUBLE_EQ (now.bars, 3.5);
     EXPECT_DOUBLE_EQ (now.bpm, 240.0);
     EXPECT_DOUBLE_EQ (now.quartersPerBar, 3.0);
+}
+
+TEST (PlayedRecorder, GathersSmallBlocksAndPublishesEveryBarLineAsItIsPassed)
+{
+    // Blocks of 7 samples at 100 samples a quarter in 4/4, a bar every 400 samples. Every block
+    // sends a message at its sample 3. Blocks 100 to 159 are not played, odd blocks are played
+    // in two stretches (a key between them), and a block after the pause is played from its
+    // sample 2 only.
+    PlayedRecorder recorder (4096);
+    std::vector<double> expected;
+    std::int64_t played = 0;
+
+    for (int block = 0; block < 1000; ++block)
+    {
+        const bool plays = block < 100 || block >= 160;
+        const int from = block == 160 ? 2 : 0;
+        const auto quarterOf3 = (double) (played + (plays ? std::max (0, 3 - from) : 0)) / 100.0;
+
+        if (plays && block % 2 == 1)
+        {
+            recorder.markPlayed (from, 4, 120.0, 200.0, 4, 4);
+            recorder.markPlayed (4, 7, 120.0, 200.0, 4, 4);
+        }
+        else if (plays)
+        {
+            recorder.markPlayed (from, 7, 120.0, 200.0, 4, 4);
+        }
+
+        recorder.record (0x90, 60, 100, 3);
+        expected.push_back (quarterOf3);
+        played += plays ? 7 - from : 0;
+        recorder.endBlock (7);
+
+        // Never ahead, behind by less than a batch, and past every bar line that was passed.
+        const auto now = recorder.published();
+        ASSERT_LE (now.quarters, (double) played / 100.0 + 1.0e-9) << block;
+        ASSERT_GT (now.quarters, (double) (played - PlayedRecorder::samplesPerBatch) / 100.0) << block;
+        ASSERT_EQ (std::floor (now.bars + 1.0e-9), std::floor ((double) played / 400.0 + 1.0e-9)) << block;
+    }
+
+    recorder.flush();
+    EXPECT_DOUBLE_EQ (recorder.published().quarters, (double) played / 100.0);
+
+    std::vector<double> placed;
+    recorder.queue.popEach ([&placed] (const PlayedEvent& event) { placed.push_back (event.quarter); });
+    ASSERT_EQ (placed.size(), expected.size());
+
+    for (size_t i = 0; i < placed.size(); ++i)
+        ASSERT_NEAR (placed[i], expected[i], 1.0e-9) << i;
 }
 
 TEST (PlayedHistory, ClipsTheLastWholeBarsLeavingOutNotesBegunBeforeAndEndingNotesStillSounding)
@@ -225,25 +267,24 @@ TEST (PlayedHistory, DropsTheOldestEventsAndClipsOnlyTheWholeBarsItStillHolds)
 
 TEST (PlayedHistory, ReportsEventsTheQueueDroppedInTheClipThatLostThemAndTheFileSaysSo)
 {
-    PlayedEventQueue queue (16);
-    PlayedHistory history (64);
+    PlayedRecorder recorder (16);
+    PlayedHistory history (256);
 
-    // Bar 1 plays 8 events, one block each, into a queue with room for 6 of them before the
-    // first drain.
-    std::uint64_t lost = 0;
+    // Bar 1 plays more events than the queue has room for before the first drain.
+    std::vector<PlayedEvent> bar1;
 
-    for (int i = 0; i < 8; ++i)
-        lost += pushPlaced (queue, noteOn (i * 0.5, 60 + i)) ? 0 : 1;
+    for (int i = 0; i < 200; ++i)
+        bar1.push_back (noteOn (i * 0.02, 60 + i % 12));
 
-    ASSERT_EQ (lost, 2u);
-
-    history.drain (queue, positionAt (4.0));
+    recordPlaced (recorder, bar1, 4.0);
+    const auto lost = recorder.queue.dropped();
+    ASSERT_GT (lost, 0u);
+    history.drain (recorder.queue, recorder.published());
+    EXPECT_EQ ((std::uint64_t) history.size() + lost, bar1.size());
 
     // Bars 2 and 3 lose nothing.
-    for (int i = 0; i < 4; ++i)
-        pushPlaced (queue, noteOn (4.0 + i * 2.0, 70 + i));
-
-    history.drain (queue, positionAt (12.0));
+    recordPlaced (recorder, { noteOn (4.0, 70), noteOn (6.0, 71), noteOn (8.0, 72), noteOn (10.0, 73) }, 12.0);
+    history.drain (recorder.queue, recorder.published());
 
     EXPECT_EQ (history.clip (3).lostEvents, lost);
     EXPECT_EQ (history.clip (2).lostEvents, 0u);
@@ -259,7 +300,7 @@ TEST (PlayedHistory, ReportsEventsTheQueueDroppedInTheClipThatLostThemAndTheFile
         if (event->message.isTextMetaEvent())
             texts << event->message.getTextFromTextMetaEvent();
 
-    EXPECT_TRUE (texts.contains ("2 events")) << texts;
+    EXPECT_TRUE (texts.contains (juce::String ((juce::int64) lost) + " events")) << texts;
     EXPECT_TRUE (playedRecording::lossText (2).contains ("could not be recorded"));
 }
 } // namespace quorva::test
