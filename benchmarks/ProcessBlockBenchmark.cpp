@@ -101,7 +101,7 @@ BENCHMARK (processBlock64KeysTranspose)->Args ({ 512, 120 })->Args ({ 4096, 120 
 BENCHMARK (processBlock64KeysTriggerOwnClock)->Args ({ 512, 120 })->Args ({ 4096, 120 });
 
 // One drain of the message thread's timer after 50 ms of the busy pattern at 300 bpm in blocks of
-// 32 samples (75 blocks), the most a drain has to take in at that tempo; "events" counts them.
+// 32 samples (75 blocks): on average it takes in what played in them; "events" counts them.
 static void drainPlayedRecordingAfter50ms (benchmark::State& state)
 {
     constexpr int blockSize = 32, blocksPer50ms = 75;

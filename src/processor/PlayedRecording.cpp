@@ -63,36 +63,21 @@ std::uint32_t PlayedEventQueue::messageRoomEnd (std::uint32_t at) const noexcept
     return (std::int32_t) (end - at) > 0 ? end : at;
 }
 
-template <typename CopyRun>
-std::uint32_t PlayedEventQueue::forEachRun (size_t bytes, std::uint32_t at, CopyRun&& copyRun) const noexcept
+// Records are a few words each: copied a word at a time, through the ring's end and on at its start.
+std::uint32_t PlayedEventQueue::copyIn (const void* source, size_t bytes, std::uint32_t at) noexcept
 {
-    // The words from `at` on, in at most two runs: up to the ring's end, then from its start.
-    for (size_t done = 0; done < bytes;)
-    {
-        const auto index = at & mask;
-        const auto run = std::min ((size_t) (words.size() - index) * sizeof (Word), bytes - done);
-        copyRun (index, done, run);
-        done += run;
-        at += wordsOf (run);
-    }
+    for (size_t done = 0; done < bytes; done += sizeof (Word))
+        std::memcpy (&wordAt (at++), static_cast<const juce::uint8*> (source) + done, sizeof (Word));
 
     return at;
 }
 
-std::uint32_t PlayedEventQueue::copyIn (const void* source, size_t bytes, std::uint32_t at) noexcept
-{
-    return forEachRun (bytes, at, [this, source] (std::uint32_t index, size_t offset, size_t run)
-    {
-        std::memcpy (words.data() + index, static_cast<const juce::uint8*> (source) + offset, run);
-    });
-}
-
 std::uint32_t PlayedEventQueue::copyOut (void* destination, size_t bytes, std::uint32_t at) const noexcept
 {
-    return forEachRun (bytes, at, [this, destination] (std::uint32_t index, size_t offset, size_t run)
-    {
-        std::memcpy (static_cast<juce::uint8*> (destination) + offset, words.data() + index, run);
-    });
+    for (size_t done = 0; done < bytes; done += sizeof (Word))
+        std::memcpy (static_cast<juce::uint8*> (destination) + done, &words[at++ & mask], sizeof (Word));
+
+    return at;
 }
 
 //============================================================================== recorder
@@ -102,24 +87,41 @@ PlayedRecorder::PlayedRecorder (int queueCapacity)
     beginBatch();
 }
 
-void PlayedRecorder::beginMeter (double hostBpm, double sampleRate, int numerator, int denominator) noexcept
+bool PlayedRecorder::beginMeter (double hostBpm, double sampleRate, int numerator, int denominator) noexcept
 {
-    queueBatch();
     const double bpm = usableTempo (hostBpm);
-    meter = { hostBpm, sampleRate, numerator, denominator, bpm, samplesPerQuarterAt (sampleRate, bpm),
-              quartersPerBarOf (numerator, denominator) };
+    const double samplesPerQuarter = samplesPerQuarterAt (sampleRate, bpm);
+
+    if (! (samplesPerQuarter > 0.0))
+        return false;
+
+    queueBatch();
+    meter = { hostBpm, sampleRate, numerator, denominator, bpm, samplesPerQuarter, quartersPerBarOf (numerator, denominator) };
     position.bpm = meter.bpm;
     position.quartersPerBar = meter.quartersPerBar;
     publish();
     beginBatch();
+    return true;
 }
 
-void PlayedRecorder::addStretch (int from, int to) noexcept
+void PlayedRecorder::markStretch (int from, int to, double hostBpm, double sampleRate, int numerator, int denominator) noexcept
 {
-    if (numStretches == PlayedBatchTimeline::maxStretches)
-        flush();   // a storm of keys: the stretches so far go out with the blocks before this one
+    if (! meter.isFor (hostBpm, sampleRate, numerator, denominator) && ! beginMeter (hostBpm, sampleRate, numerator, denominator))
+        return;
 
-    stretches[numStretches++] = { blockStart + from, blockStart + to };
+    // After a gap, the stretch before it is done.
+    if (blockStart + from != openTo)
+    {
+        if (openTo >= 0 && numStretches == (int) std::size (stretches))
+            flush();   // a storm of keys: the stretches so far go out with the blocks before this one
+        else if (openTo >= 0)
+            stretches[numStretches++] = { openFrom, openTo };
+
+        openFrom = blockStart + from;
+    }
+
+    openTo = blockStart + to;
+    playedInBatch += to - from;
 }
 
 std::uint32_t PlayedRecorder::nextIndex() const noexcept
@@ -153,14 +155,16 @@ void PlayedRecorder::queueBatch() noexcept
     if (numMessages > 0)
     {
         // Every message was written where the stretches still fit after it.
+        const PlayedStretch open { openFrom, openTo };
         PlayedBatchHeader header;
         header.numMessages = numMessages;
-        header.numStretches = (std::uint32_t) numStretches;
+        header.numStretches = (std::uint32_t) numStretches + (openTo >= 0 ? 1 : 0);
         header.quartersAtStart = position.quarters;
         header.samplesPerQuarter = meter.samplesPerQuarter;
         header.bpm = meter.bpm;
         queue.copyIn (&header, sizeof (header), batchStart);
-        queue.publishUpTo (queue.copyIn (stretches, (size_t) numStretches * sizeof (PlayedStretch), end));
+        const auto closed = queue.copyIn (stretches, (size_t) numStretches * sizeof (PlayedStretch), end);
+        queue.publishUpTo (openTo >= 0 ? queue.copyIn (&open, sizeof (open), closed) : closed);
     }
 
     if (playedInBatch > 0)
@@ -189,6 +193,7 @@ void PlayedRecorder::beginBatch() noexcept
     moveTo (batchStart + PlayedEventQueue::wordsOf (sizeof (PlayedBatchHeader)));
     blockStart = 0;
     numStretches = 0;
+    openTo = -1;
     playedInBatch = 0;
 
     // The batch ends at the next bar line, or a sample before it: a clip taken then ends there.

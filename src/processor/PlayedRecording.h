@@ -146,8 +146,6 @@ private:
     static_assert (sizeof (PlayedBatchHeader) % sizeof (Word) == 0 && sizeof (PlayedStretch) == sizeof (Word)
                    && sizeof (SentMessage) == sizeof (Word), "a record's parts are whole words, read back as written");
 
-    template <typename CopyRun>
-    std::uint32_t forEachRun (size_t bytes, std::uint32_t at, CopyRun&& copyRun) const noexcept;
     std::uint32_t copyOut (void* destination, size_t bytes, std::uint32_t at) const noexcept;
 
     std::vector<Word> words;
@@ -177,19 +175,15 @@ public:
         if (to <= from)
             return;
 
-        if (! meter.isFor (hostBpm, sampleRate, numerator, denominator))
-            beginMeter (hostBpm, sampleRate, numerator, denominator);
-
-        if (! (meter.samplesPerQuarter > 0.0))
+        // Most often the block goes on from the last stretch at the same tempo: one stretch.
+        if (blockStart + from == openTo && meter.isFor (hostBpm, sampleRate, numerator, denominator))
+        {
+            openTo = blockStart + to;
+            playedInBatch += to - from;
             return;
+        }
 
-        // Stretches that follow on without a gap are one.
-        if (numStretches > 0 && stretches[numStretches - 1].to == blockStart + from)
-            stretches[numStretches - 1].to = blockStart + to;
-        else
-            addStretch (from, to);
-
-        playedInBatch += to - from;
+        markStretch (from, to, hostBpm, sampleRate, numerator, denominator);
     }
 
     /** Audio thread: a message sent at a sample of the current block. With no room in the queue
@@ -200,12 +194,13 @@ public:
             return;
 
         // A SentMessage, written in place.
+        auto* const at = next;
         const std::int32_t batchSample = blockStart + sample;
-        std::memcpy (next, &batchSample, sizeof (batchSample));
-        next[4] = status;
-        next[5] = data1;
-        next[6] = data2;
-        next += sizeof (PlayedEventQueue::Word);
+        std::memcpy (at, &batchSample, sizeof (batchSample));
+        at[4] = status;
+        at[5] = data1;
+        at[6] = data2;
+        next = at + sizeof (PlayedEventQueue::Word);
     }
 
     /** Audio thread: the current block, of `numSamples`, is over. */
@@ -223,7 +218,7 @@ public:
     /** Where played time stood at the last batch's end; any thread. */
     PlayedPosition published() const noexcept;
 
-    static constexpr int samplesPerBatch = 4096;
+    static constexpr int samplesPerBatch = 8192;
 
 private:
     /** The tempo and bar length of the batch, worked out once for all its stretches. */
@@ -239,8 +234,10 @@ private:
         }
     };
 
-    void beginMeter (double hostBpm, double sampleRate, int numerator, int denominator) noexcept;
-    void addStretch (int from, int to) noexcept;
+    /** Ends the batch and begins one at a new tempo or bar length; false, changing nothing, for
+        one at which nothing can play (no sample rate). */
+    bool beginMeter (double hostBpm, double sampleRate, int numerator, int denominator) noexcept;
+    void markStretch (int from, int to, double hostBpm, double sampleRate, int numerator, int denominator) noexcept;
     std::uint32_t nextIndex() const noexcept;
     void moveTo (std::uint32_t index) noexcept;
     bool makeRoom() noexcept;
@@ -259,8 +256,9 @@ private:
     std::uint32_t runIndex = 0;
     std::uint32_t batchStart = 0;
     std::int32_t blockStart = 0;            // the current block's first sample in the batch
-    PlayedStretch stretches[PlayedBatchTimeline::maxStretches];
+    PlayedStretch stretches[PlayedBatchTimeline::maxStretches - 1];
     int numStretches = 0;
+    std::int32_t openFrom = 0, openTo = -1;  // the last stretch, which may go on; none when negative
     std::int64_t playedInBatch = 0, playedAtBarLine = 0;
 
     // A sequence lock: odd while the audio thread writes the fields.
