@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <cstring>
 #include <cstdint>
 #include <vector>
@@ -196,10 +197,10 @@ public:
         // A SentMessage, written in place.
         auto* const at = next;
         const std::int32_t batchSample = blockStart + sample;
-        std::memcpy (at, &batchSample, sizeof (batchSample));
-        at[4] = status;
-        at[5] = data1;
-        at[6] = data2;
+        std::memcpy (at + offsetof (SentMessage, sample), &batchSample, sizeof (batchSample));
+        at[offsetof (SentMessage, bytes)] = status;
+        at[offsetof (SentMessage, bytes) + 1] = data1;
+        at[offsetof (SentMessage, bytes) + 2] = data2;
         next = at + sizeof (PlayedEventQueue::Word);
     }
 
