@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace quorva
 {
@@ -50,7 +51,7 @@ PlayedEventQueue::PlayedEventQueue (int capacity)
 {
     std::uint32_t size = 1;
 
-    while (size < 2 * (std::uint32_t) std::max (capacity, 1) + reservedWords)
+    while (size < 2 * std::max ((std::uint32_t) std::max (capacity, 1), reservedWords))
         size <<= 1;
 
     words.resize (size);
@@ -143,7 +144,7 @@ bool PlayedRecorder::makeRoom() noexcept
     if (next != roomEnd)
         return true;
 
-    queue.countDropped (1);
+    ++droppedInBatch;
     return false;
 }
 
@@ -166,6 +167,9 @@ void PlayedRecorder::queueBatch() noexcept
         const auto closed = queue.copyIn (stretches, (size_t) numStretches * sizeof (PlayedStretch), end);
         queue.publishUpTo (openTo >= 0 ? queue.copyIn (&open, sizeof (open), closed) : closed);
     }
+
+    if (droppedInBatch > 0)
+        queue.countDropped (std::exchange (droppedInBatch, 0));
 
     if (playedInBatch > 0)
     {

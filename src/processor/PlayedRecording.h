@@ -82,7 +82,7 @@ class PlayedEventQueue
 public:
     using Word = std::uint64_t;
 
-    /** Room for a batch of about `capacity` messages while the last one is still being taken. */
+    /** Room for a batch of `capacity` messages while one as large is still being taken. */
     explicit PlayedEventQueue (int capacity);
 
     //============================================================================== producer
@@ -261,6 +261,7 @@ private:
     int numStretches = 0;
     std::int32_t openFrom = 0, openTo = -1;  // the last stretch, which may go on; none when negative
     std::int64_t playedInBatch = 0, playedAtBarLine = 0;
+    std::uint64_t droppedInBatch = 0;       // counted in the queue with the batch
 
     // A sequence lock: odd while the audio thread writes the fields.
     std::atomic<std::uint32_t> sequence { 0 };

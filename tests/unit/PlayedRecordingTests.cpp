@@ -74,14 +74,14 @@ TEST (PlayedRecorder, DropsAndCountsMessagesThatFindNoRoomAndWorksOnAfterwards)
     // One batch sends more than the ring holds before anything is taken from it.
     recorder.markPlayed (0, 1000, 120.0, 200.0, 4, 4);
 
-    for (int i = 0; i < 400; ++i)
+    for (int i = 0; i < 1000; ++i)
         recorder.record (0x90, (juce::uint8) (i % 128), 100, i);
 
     recorder.flush();
     recorder.queue.popEach (take);
     const auto dropped = recorder.queue.dropped();
     ASSERT_GT (dropped, 0u);
-    ASSERT_EQ (out.size() + dropped, 400u);
+    ASSERT_EQ (out.size() + dropped, 1000u);
 
     for (size_t i = 0; i < out.size(); ++i)
         ASSERT_DOUBLE_EQ (out[i].quarter, (double) i / 100.0);
@@ -268,13 +268,13 @@ TEST (PlayedHistory, DropsTheOldestEventsAndClipsOnlyTheWholeBarsItStillHolds)
 TEST (PlayedHistory, ReportsEventsTheQueueDroppedInTheClipThatLostThemAndTheFileSaysSo)
 {
     PlayedRecorder recorder (16);
-    PlayedHistory history (256);
+    PlayedHistory history (2048);
 
     // Bar 1 plays more events than the queue has room for before the first drain.
     std::vector<PlayedEvent> bar1;
 
-    for (int i = 0; i < 200; ++i)
-        bar1.push_back (noteOn (i * 0.02, 60 + i % 12));
+    for (int i = 0; i < 1000; ++i)
+        bar1.push_back (noteOn (i * 0.004, 60 + i % 12));
 
     recordPlaced (recorder, bar1, 4.0);
     const auto lost = recorder.queue.dropped();
