@@ -66,11 +66,14 @@ namespace midi
 {
     inline void add (const MidiOut& out, juce::uint8 status, int channel, int data1, int data2, int sample) noexcept
     {
+        // Read before the buffer is written, which the compiler must assume could change them.
         const auto statusByte = (juce::uint8) (status | ((channel - 1) & 0x0f));
-        out.writer.add (statusByte, (juce::uint8) data1, (juce::uint8) data2, out.offset + sample);
+        const int at = out.offset + sample;
+        auto* const recorder = out.recorder;
+        out.writer.add (statusByte, (juce::uint8) data1, (juce::uint8) data2, at);
 
-        if (out.recorder != nullptr)
-            out.recorder->record (statusByte, (juce::uint8) data1, (juce::uint8) data2, out.offset + sample);
+        if (recorder != nullptr)
+            recorder->record (statusByte, (juce::uint8) data1, (juce::uint8) data2, at);
     }
 
     inline void noteOn (const MidiOut& o, int channel, int note, int velocity, int sample) noexcept  { add (o, 0x90, channel, note, velocity, sample); }
