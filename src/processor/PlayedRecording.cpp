@@ -98,8 +98,6 @@ bool PlayedRecorder::beginMeter (double hostBpm, double sampleRate, int numerato
 
     queueBatch();
     meter = { hostBpm, sampleRate, numerator, denominator, bpm, samplesPerQuarter, quartersPerBarOf (numerator, denominator) };
-    position.bpm = meter.bpm;
-    position.quartersPerBar = meter.quartersPerBar;
     publish();
     beginBatch();
     return true;
@@ -121,8 +119,7 @@ void PlayedRecorder::markStretch (int from, int to, double hostBpm, double sampl
         openFrom = blockStart + from;
     }
 
-    openTo = blockStart + to;
-    playedInBatch += to - from;
+    playOn (from, to);
 }
 
 std::uint32_t PlayedRecorder::nextIndex() const noexcept
@@ -151,7 +148,7 @@ bool PlayedRecorder::makeRoom() noexcept
 void PlayedRecorder::queueBatch() noexcept
 {
     const auto end = nextIndex();
-    const auto numMessages = end - batchStart - PlayedEventQueue::wordsOf (sizeof (PlayedBatchHeader));
+    const auto numMessages = end - batchStart - PlayedEventQueue::headerWords;
 
     if (numMessages > 0)
     {
@@ -160,7 +157,7 @@ void PlayedRecorder::queueBatch() noexcept
         PlayedBatchHeader header;
         header.numMessages = numMessages;
         header.numStretches = (std::uint32_t) numStretches + (openTo >= 0 ? 1 : 0);
-        header.quartersAtStart = position.quarters;
+        header.quartersAtStart = quartersAtBatchStart;
         header.samplesPerQuarter = meter.samplesPerQuarter;
         header.bpm = meter.bpm;
         queue.copyIn (&header, sizeof (header), batchStart);
@@ -174,8 +171,8 @@ void PlayedRecorder::queueBatch() noexcept
     if (playedInBatch > 0)
     {
         const double quarters = (double) playedInBatch / meter.samplesPerQuarter;
-        position.quarters += quarters;
-        position.bars += quarters / meter.quartersPerBar;
+        quartersAtBatchStart += quarters;
+        barsAtBatchStart += quarters / meter.quartersPerBar;
     }
 }
 
@@ -184,25 +181,25 @@ void PlayedRecorder::publish() noexcept
     const auto before = sequence.load (std::memory_order_relaxed);
     sequence.store (before + 1, std::memory_order_relaxed);
     std::atomic_thread_fence (std::memory_order_release);
-    sharedQuarters.store (position.quarters, std::memory_order_relaxed);
-    sharedBars.store (position.bars, std::memory_order_relaxed);
-    sharedBpm.store (position.bpm, std::memory_order_relaxed);
-    sharedQuartersPerBar.store (position.quartersPerBar, std::memory_order_relaxed);
+    sharedQuarters.store (quartersAtBatchStart, std::memory_order_relaxed);
+    sharedBars.store (barsAtBatchStart, std::memory_order_relaxed);
+    sharedBpm.store (meter.bpm, std::memory_order_relaxed);
+    sharedQuartersPerBar.store (meter.quartersPerBar, std::memory_order_relaxed);
     sequence.store (before + 2, std::memory_order_release);
 }
 
 void PlayedRecorder::beginBatch() noexcept
 {
     batchStart = queue.writePosition();
-    moveTo (batchStart + PlayedEventQueue::wordsOf (sizeof (PlayedBatchHeader)));
+    moveTo (batchStart + PlayedEventQueue::headerWords);
     blockStart = 0;
     numStretches = 0;
     openTo = -1;
     playedInBatch = 0;
 
     // The batch ends at the next bar line, or a sample before it: a clip taken then ends there.
-    const double nextBarLine = std::floor (position.bars + barLineTolerance) + 1.0;
-    const double samplesToBarLine = (nextBarLine - barLineTolerance - position.bars) * meter.quartersPerBar * meter.samplesPerQuarter;
+    const double nextBarLine = std::floor (barsAtBatchStart + barLineTolerance) + 1.0;
+    const double samplesToBarLine = (nextBarLine - barLineTolerance - barsAtBatchStart) * meter.quartersPerBar * meter.samplesPerQuarter;
     playedAtBarLine = samplesToBarLine > 2.0 && samplesToBarLine < 1.0e15 ? (std::int64_t) samplesToBarLine - 1 : 1;
 }
 

@@ -101,7 +101,7 @@ public:
     void publishUpTo (std::uint32_t end) noexcept           { writeIndex.store (end, std::memory_order_release); }
     void countDropped (std::uint64_t messages) noexcept     { droppedCount.fetch_add (messages, std::memory_order_release); }
 
-    static constexpr std::uint32_t wordsOf (size_t bytes) noexcept  { return (std::uint32_t) ((bytes + sizeof (Word) - 1) / sizeof (Word)); }
+    static constexpr std::uint32_t headerWords = sizeof (PlayedBatchHeader) / sizeof (Word);
 
     //============================================================================== consumer
     /** Every event queued so far, placed in played time, in the order sent. */
@@ -141,7 +141,7 @@ public:
     std::uint64_t dropped() const noexcept      { return droppedCount.load (std::memory_order_acquire); }
 
     /** Words a record keeps for its header and stretches besides its messages. */
-    static constexpr std::uint32_t reservedWords = (sizeof (PlayedBatchHeader) + PlayedBatchTimeline::maxStretches * sizeof (PlayedStretch)) / sizeof (Word);
+    static constexpr std::uint32_t reservedWords = headerWords + PlayedBatchTimeline::maxStretches;
 
 private:
     static_assert (sizeof (PlayedBatchHeader) % sizeof (Word) == 0 && sizeof (PlayedStretch) == sizeof (Word)
@@ -178,13 +178,9 @@ public:
 
         // Most often the block goes on from the last stretch at the same tempo: one stretch.
         if (blockStart + from == openTo && meter.isFor (hostBpm, sampleRate, numerator, denominator))
-        {
-            openTo = blockStart + to;
-            playedInBatch += to - from;
-            return;
-        }
-
-        markStretch (from, to, hostBpm, sampleRate, numerator, denominator);
+            playOn (from, to);
+        else
+            markStretch (from, to, hostBpm, sampleRate, numerator, denominator);
     }
 
     /** Audio thread: a message sent at a sample of the current block. With no room in the queue
@@ -239,6 +235,14 @@ private:
         one at which nothing can play (no sample rate). */
     bool beginMeter (double hostBpm, double sampleRate, int numerator, int denominator) noexcept;
     void markStretch (int from, int to, double hostBpm, double sampleRate, int numerator, int denominator) noexcept;
+
+    /** The open stretch goes on to `to`. */
+    void playOn (int from, int to) noexcept
+    {
+        openTo = blockStart + to;
+        playedInBatch += to - from;
+    }
+
     std::uint32_t nextIndex() const noexcept;
     void moveTo (std::uint32_t index) noexcept;
     bool makeRoom() noexcept;
@@ -247,7 +251,7 @@ private:
     void beginBatch() noexcept;
 
     Meter meter;
-    PlayedPosition position;                // at the batch's start; the audio thread's own copy
+    double quartersAtBatchStart = 0.0, barsAtBatchStart = 0.0;   // played time; the audio thread's own
 
     // The next message is written at `next`, word `runIndex` + its distance from `runStart`;
     // there is room for messages up to `roomEnd`, which stops at the ring's end.
